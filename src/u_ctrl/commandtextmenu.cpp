@@ -106,6 +106,8 @@ cCommandTextMenu::cCommandTextMenu(const QString& prefix, cEditorWindow* window,
   KelvoRc.RemoveWithPrefix(settingsPrefix);
   bool hasService = false;
   for (const QString& value : values) {
+    if (barFull)
+      break;
     if (value.isEmpty())
       continue;
     ParseMenuText(value);
@@ -119,7 +121,7 @@ cCommandTextMenu::cCommandTextMenu(const QString& prefix, cEditorWindow* window,
     connect(window, &cEditorWindow::CommandChanged, this, &cCommandTextMenu::Update);
   }
   if ((drawingType & 2) && !hasService)
-    ParseMenuText(QLatin1String(PcbServiceText));
+    AddPcbService();
 }
 
 void cCommandTextMenu::AddDefaultTexts()
@@ -141,6 +143,8 @@ void cCommandTextMenu::Clear()
   qDeleteAll(barMenus);
   barMenus.clear();
   counter = 0;
+  barEntries = 0;
+  barFull = false;
 }
 
 void cCommandTextMenu::SetTexts(const QStringList& texts)
@@ -150,13 +154,35 @@ void cCommandTextMenu::SetTexts(const QStringList& texts)
   if (texts.isEmpty()) {
     AddDefaultTexts();
   } else {
-    for (const QString& text : texts)
+    for (const QString& text : texts) {
+      if (barFull)
+        break;
       ParseMenuText(text);
+    }
   }
   AdjustIconSize();
   if (drawingType & 2)
-    ParseMenuText(QLatin1String(PcbServiceText));
+    AddPcbService();
   setUpdatesEnabled(true);
+}
+
+void cCommandTextMenu::AddPcbService()
+{
+  addingService = true;
+  ParseMenuText(QLatin1String(PcbServiceText));
+  addingService = false;
+}
+
+bool cCommandTextMenu::TakeBarEntry(const QString& whole)
+{
+  if (barEntries < MaxBarEntries || addingService) {
+    ++barEntries;
+    return true;
+  }
+  if (!barFull)
+    ShowError(TR("More than %1 buttons and separators in MENU command\n\n%2").arg(MaxBarEntries).arg(whole));
+  barFull = true;
+  return false;
 }
 
 void cCommandTextMenu::AdjustIconSize()
@@ -227,6 +253,8 @@ int cCommandTextMenu::ParseEntries(const QString& whole, int position, QMenu* me
           ShowError(TR("Menus nested more than %1 levels deep in MENU command\n\n%2").arg(MaxMenuDepth).arg(whole));
           return length;
         }
+        if (!menu && !TakeBarEntry(whole))
+          return length;
         QMenu* subMenu = AddSubMenu(iconName, title, menu);
         position = ParseEntries(whole, position, subMenu, depth + 1);
         subMenuDone = true;
@@ -246,15 +274,21 @@ int cCommandTextMenu::ParseEntries(const QString& whole, int position, QMenu* me
       continue;
     const QString commandText = collected.trimmed();
     if (commandText == QLatin1String("---")) {
-      if (menu)
+      if (menu) {
         menu->addSeparator();
-      else
+      } else {
+        if (!TakeBarEntry(whole))
+          return length;
         addSeparator();
+      }
     } else {
       if (label.isNull())
         label = commandText;
-      if (!label.isEmpty() || !iconName.isEmpty() || !commandText.isEmpty())
+      if (!label.isEmpty() || !iconName.isEmpty() || !commandText.isEmpty()) {
+        if (!menu && !TakeBarEntry(whole))
+          return length;
         AddEntry(iconName, label, commandText, menu);
+      }
     }
     if (ender != QLatin1Char('|'))
       return position;

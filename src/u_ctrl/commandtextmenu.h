@@ -68,6 +68,11 @@ public:
   // The deepest nesting of menus a text may have; a deeper one is refused with a
   // message, as the other errors of a text are, where it stands.
   static constexpr int MaxMenuDepth = 64;
+  // The most buttons and separators the bar itself takes from the texts it is given;
+  // one more is refused with a message, where it stands, and the texts after that one
+  // are neither shown nor stored. The toolkit's bar does work over all its entries for
+  // each one added: tens of thousands took minutes.
+  static constexpr int MaxBarEntries = 1000;
   void AddDefaultTexts();
   // The bar's icons as large as the largest image of a button without text.
   void AdjustIconSize();
@@ -88,8 +93,16 @@ private:
   int ParseEntries(const QString& whole, int position, QMenu* menu, int depth = 0);
   void AddEntry(const QString& iconName, const QString& label, const QString& commandText, QMenu* menu);
   QMenu* AddSubMenu(const QString& iconName, const QString& title, QMenu* menu);
+  // Whether the bar takes one more entry of the text; reports the bound once when not.
+  bool TakeBarEntry(const QString& whole);
+  void AddPcbService();
 
   int counter = 0;
+  // Entries on the bar since it was last cleared; the bound was reached.
+  int barEntries = 0;
+  bool barFull = false;
+  // The schematic's service entry ends the bar whatever the texts before took.
+  bool addingService = false;
   QString settingsPrefix;
   QStringList commandTexts;
   int drawingType;

@@ -4,13 +4,17 @@
 #include "commands/d_help.h"
 #include "draw_window.h"
 #include "editor/editorwindow.h"
+#include "file_contents.h"
+#include "headless_run.h"
 #include "kelvorc.h"
 #include "scoped_setting.h"
+#include "u_ctrl/commandtextmenu.h"
 #include "u_ctrl/pulldownmenu.h"
 
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +110,40 @@ TEST(MenuCommand, HandsTheWindowItsTextsInOrder)
       EXPECT_EQ(w.command()->GetPrompt(), QStringLiteral("Type in the new menu contents"));
     else
       EXPECT_EQ(KelvoRc.GetString(QStringLiteral("Interface.CommandTexts")), QStringLiteral("1"));
+  }
+}
+
+// MENU of 200,000 entries read by the program from a script, as words and as one text:
+// the run ends, the bar's bound said once. Each entry the bar took cost work over all
+// before it: such a run did not end within minutes.
+TEST(MenuCommand, AScriptOfTwoHundredThousandEntriesEnds)
+{
+  QStringList entries;
+  for (int i = 0; i < 200000; ++i)
+    entries << QStringLiteral("B%1").arg(i);
+  const struct {
+    const char* what;
+    QString line;
+  } cases[] = {
+    {"words", QStringLiteral("MENU ") + entries.join(QLatin1Char(' ')) + QLatin1Char(';')},
+    {"one text", QStringLiteral("MENU '") + entries.join(QLatin1Char('|')) + QStringLiteral("';")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir run, home;
+    ASSERT_TRUE(run.isValid() && home.isValid());
+    const QString board = run.filePath(QStringLiteral("design.brd"));
+    ASSERT_TRUE(WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"))));
+    const QString script = run.filePath(QStringLiteral("menu.scr"));
+    ASSERT_TRUE(WriteFileBytes(script, (c.line + QLatin1Char('\n')).toUtf8()));
+    const cProcessResult result = commands_test::ExpectRunEnded(
+      RunKelvo({QStringLiteral("-C"), QStringLiteral("SCRIPT '%1'; QUIT").arg(script), board},
+               commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(result.exitCode, 0);
+    const QString output = QString::fromUtf8(result.standardOutput + result.standardError);
+    EXPECT_EQ(output.count(QStringLiteral("More than %1 buttons and separators in MENU command")
+                             .arg(cCommandTextMenu::MaxBarEntries)),
+              1);
   }
 }
 

@@ -10,6 +10,7 @@
 #include "scoped_prefix.h"
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QMenu>
 #include <QObject>
 #include <QString>
@@ -19,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdio>
 
 namespace CommandTextMenuTest {
 
@@ -303,6 +306,107 @@ TEST(CommandTextMenu, MenusNestUpToTheBoundAndADeeperTextIsRefused)
       EXPECT_EQ(answers.Texts(), QStringList());
     EXPECT_EQ(bar->GetTexts().size(), c.refused ? 1 : 2);
   }
+}
+
+// Entries "E<from>" to "E<from + count - 1>", each a text of its own or all joined by
+// "|" into one.
+QStringList Entries(int from, int count)
+{
+  QStringList entries;
+  for (int i = from; i < from + count; ++i)
+    entries << QStringLiteral("E%1").arg(i);
+  return entries;
+}
+
+// The bar takes buttons and separators up to a bound, from one text or from many; one
+// more is refused with a message, once, naming the text it stands in, as the other
+// errors of a text are: what came before stays, and the texts after it are neither shown
+// nor stored. The toolkit's bar works over all its entries for each one it takes: tens
+// of thousands took minutes. Entries of drop-down menus are not the bar's.
+TEST(CommandTextMenu, TheBarTakesEntriesUpToTheBoundAndRefusesOneMoreOnce)
+{
+  cScopedPrefixes stored(TextPrefixes());
+  tIcons icons;
+  const int bound = cCommandTextMenu::MaxBarEntries;
+  const QString tooMany = QStringLiteral("More than %1 buttons and separators in MENU command\n\n%2");
+  const QString oneTooMany = Entries(1, bound + 1).join(QLatin1Char('|'));
+  const QString withSeparators =
+    QStringLiteral("A|---|") + Entries(1, bound - 3).join(QLatin1Char('|')) + QStringLiteral("|---|B|C");
+  const QString menuAndBound = QStringLiteral("M{") + Entries(1, 5000).join(QLatin1Char('|')) +
+                               QStringLiteral("}|") + Entries(1, bound - 1).join(QLatin1Char('|'));
+  const struct {
+    const char* what;
+    QStringList texts;
+    int entries;      // on the bar
+    int sent;         // texts the entries send
+    int stored;       // texts kept in the settings
+    QString refused;  // the text named in the message; null: no message
+  } cases[] = {
+    {"one text up to the bound", {Entries(1, bound).join(QLatin1Char('|'))}, bound, bound, 1, QString()},
+    {"one text beyond it", {oneTooMany}, bound, bound, 1, oneTooMany},
+    {"texts up to the bound", Entries(1, bound), bound, bound, bound, QString()},
+    {"twenty thousand texts", Entries(1, 20000), bound, bound, bound + 1, QStringLiteral("E%1").arg(bound + 1)},
+    {"separators count", {withSeparators}, bound, bound - 2, 1, withSeparators},
+    {"a menu's entries do not", {menuAndBound}, bound, 5000 + bound - 1, 1, QString()},
+  };
+  tBoardWindow window;
+  cCommandTextMenu* bar = window->GetCommandTextMenu();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cMessageAnswers answers;
+    bar->SetTexts(c.texts);
+    EXPECT_EQ(bar->actions().size(), c.entries);
+    EXPECT_EQ(bar->GetTexts().size(), c.sent);
+    EXPECT_EQ(KelvoRc.GetList(QStringLiteral("Brd.MenuText.")).size(), c.stored);
+    EXPECT_EQ(answers.Texts(), c.refused.isNull() ? QStringList() : QStringList{tooMany.arg(bound).arg(c.refused)});
+  }
+  // What was stored comes back at the next start, the refused text with its message.
+  {
+    cMessageAnswers answers;
+    bar->SetTexts(Entries(1, 20000));
+    tBoardWindow reopened;
+    EXPECT_EQ(reopened->GetCommandTextMenu()->GetTexts(), Entries(1, bound));
+    EXPECT_EQ(answers.Texts(), (QStringList{tooMany.arg(bound).arg(QStringLiteral("E%1").arg(bound + 1)),
+                                            tooMany.arg(bound).arg(QStringLiteral("E%1").arg(bound + 1))}));
+  }
+  // A full schematic bar still ends with its service entry.
+  cMessageAnswers answers;
+  tSchematicWindow schematic;
+  cCommandTextMenu* schematicBar = schematic->GetCommandTextMenu();
+  schematicBar->SetTexts(Entries(1, 20000));
+  EXPECT_EQ(schematicBar->actions().size(), bound + 1);
+  EXPECT_EQ(schematicBar->GetTexts(), Entries(1, bound) << QStringLiteral("Run pcb-service.ulp;"));
+  EXPECT_EQ(answers.Texts(), QStringList{tooMany.arg(bound).arg(QStringLiteral("E%1").arg(bound + 1))});
+}
+
+// MENU of 20,000 entries, as as many texts and as one text, beside MENU of as many as
+// the bar takes, both in this run: what lies beyond the bound costs next to nothing
+// (ratio near 1).
+TEST(CommandTextMenuBenchmark, DISABLED_TwentyThousandEntriesBesideTheBound)
+{
+  cScopedPrefixes stored(TextPrefixes());
+  tIcons icons;
+  tBoardWindow window;
+  cCommandTextMenu* bar = window->GetCommandTextMenu();
+  const auto timeOf = [&](const QStringList& texts) {
+    qint64 best = LLONG_MAX;
+    for (int round = 0; round < 3; ++round) {
+      cMessageAnswers answers;
+      QElapsedTimer timer;
+      timer.start();
+      bar->SetTexts(texts);
+      best = std::min(best, timer.nsecsElapsed());
+      EXPECT_EQ(bar->actions().size(), cCommandTextMenu::MaxBarEntries);
+    }
+    return best;
+  };
+  const qint64 bound = timeOf(Entries(1, cCommandTextMenu::MaxBarEntries));
+  const qint64 texts = timeOf(Entries(1, 20000));
+  const qint64 oneText = timeOf({Entries(1, 20000).join(QLatin1Char('|'))});
+  std::printf("MENU of %d entries: %.1f ms; of 20,000 texts: %.1f ms, ratio %.2f; of one text of 20,000 entries: "
+              "%.1f ms, ratio %.2f\n",
+              cCommandTextMenu::MaxBarEntries, bound / 1e6, texts / 1e6, bound > 0 ? double(texts) / bound : 0.0,
+              oneText / 1e6, bound > 0 ? double(oneText) / bound : 0.0);
 }
 
 }  // namespace CommandTextMenuTest
