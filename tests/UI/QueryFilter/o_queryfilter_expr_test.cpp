@@ -119,8 +119,18 @@ TEST(QueryFilterExpression, OneTableThroughBothNames)
     {'S', "(ObjectType = Wire) AND ((Width >= 0.2mm) OR !(IsLocked))", true,
      "ObjectType|=|36|(ObjectType = Wire);Width|>=|0.2mm|(Width >= 0.2mm);IsLocked|!=||!IsLocked", "0 AND (1 OR (2))",
      true},
-    // Twice, it asks what it asked.
+    // Twice, it asks what it asked; every "!" of a chain counts, blanks between or not.
     {'S', "!!(IsLocked)", true, "IsLocked|=||IsLocked", "(0)", true},
+    {'S', "!!!(IsLocked)", true, "IsLocked|!=||!IsLocked", "(0)", true},
+    {'S', "! ! (Width = 5mil)", true, "Width|=|5mil|(Width = 5mil)", "0", true},
+    {'B', "!!!!(Name = R*) AND ! !(IsLocked)", true, "Name|=|R*|(Name = R*);IsLocked|=||IsLocked", "0 AND (1)", true},
+    {'B', "!! (IsLocked) OR !!!(Width > 1)", true, "IsLocked|=||IsLocked;Width|<=|1|!(Width > 1)", "(0) OR 1", true},
+    // A "!" before a group that holds a condition in parentheses of its own stays.
+    {'B', "!(Width > 1) OR !( !(IsLocked))", true, "Width|<=|1|!(Width > 1);IsLocked|!=||!IsLocked", "0 OR !((1))",
+     true},
+    // Taken out between two numbers, a "!" leaves them joined.
+    {'B', "(IsLocked) OR (IsMirrored) OR (Width > 1) OR !(0!2)", true,
+     "IsLocked|=||IsLocked;IsMirrored|=||IsMirrored;Width|<=|1|!(Width > 1)", "(0) OR (1) OR 2 OR !(02)", false},
     {'S', "!((Width > 1) OR !(Name = A))", true, "Width|>|1|(Width > 1);Name|!=|A|!(Name = A)", "!(0 OR 1)", true},
     // Splits, but fails the checks behind the split.
     {'S', "(Width > 1) (Width < 3)", true, "Width|>|1|(Width > 1);Width|<|3|(Width < 3)", "0 1", false},
@@ -174,6 +184,50 @@ TEST(QueryFilterExpression, AtMostThousandAndOneConditions)
     EXPECT_EQ(ExtractFilterConditions(text, skeleton, board.get(), extracted), count == 1001) << count;
     EXPECT_EQ(IsValidFilterExpression(text, board.get()), count == 1001) << count;
   }
+}
+
+// A chain of "!" before a condition asks the condition or its opposite by the chain's
+// length, however long: every "!" is taken out, and a number that follows without a
+// condition of its own keeps them all.
+TEST(QueryFilterExpression, LongChainsOfNegationsCountEveryOne)
+{
+  cMessageAnswers answers;
+  const std::unique_ptr<oDrawing> board = Load("groups.brd");
+  struct tCase {
+    const char* condition;
+    int bangs;
+    const char* conditions;
+    const char* skeleton;
+  } const cases[] = {
+    {"(IsLocked)", 3000, "IsLocked|=||IsLocked", "(0)"},
+    {"(IsLocked)", 3001, "IsLocked|!=||!IsLocked", "(0)"},
+    {"(Width > 1)", 3000, "Width|>|1|(Width > 1)", "0"},
+    {"(Width > 1)", 3001, "Width|<=|1|!(Width > 1)", "0"},
+    {"(OnLayer Top)", 2999, "OnLayer|!=|Top|!OnLayer Top", "(0)"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.bangs);
+    SCOPED_TRACE(c.condition);
+    for (const char* between : {"", " "}) {
+      QStringList bangs;
+      for (int i = 0; i < c.bangs; ++i)
+        bangs << QStringLiteral("!");
+      const QString text = bangs.join(QLatin1String(between)) + QLatin1String(c.condition);
+      QList<QueryCondition> conditions;
+      QString skeleton;
+      EXPECT_TRUE(oQueryFilter::ParseConditions(text, conditions, board.get(), skeleton));
+      EXPECT_EQ(Describe(conditions), QLatin1String(c.conditions));
+      EXPECT_EQ(skeleton, QLatin1String(c.skeleton));
+      EXPECT_TRUE(oQueryFilter::IsValidExpression(text, board.get()));
+    }
+  }
+  // Before a bare number, no condition is there to take them.
+  const QString loose = QStringLiteral("(IsLocked) AND ") + QString(3000, QLatin1Char('!')) + QStringLiteral("5");
+  QList<QueryCondition> conditions;
+  QString skeleton;
+  EXPECT_TRUE(oQueryFilter::ParseConditions(loose, conditions, board.get(), skeleton));
+  EXPECT_EQ(skeleton, QStringLiteral("(0) AND ") + QString(3000, QLatin1Char('!')) + QStringLiteral("5"));
+  EXPECT_EQ(Describe(conditions), QStringLiteral("IsLocked|=||IsLocked"));
 }
 
 TEST(FilterPropertyRegistry, InputAndListKindsOfTheThirtyOneNames)
@@ -945,6 +999,60 @@ TEST(QueryFilterEvaluation, TheProgramGroupsWhatAFilterBeyondTheRangeSelects)
     }
     EXPECT_EQ(wires, 3);
     EXPECT_EQ(grouped, c.grouped) << written.toStdString();
+  }
+}
+
+// Filters read by the program from a script and from the board, of 200,000 signs and
+// terms: each run ends, a chain of "!" grouping what its length asks, and the terms
+// refused as more conditions than an expression may have. Every "!" made the reading
+// start over, and every condition searched all the rest of the text again: such runs
+// did not end within a minute.
+TEST(QueryFilterEvaluation, FiltersOfHundredsOfThousandsOfSignsAndTermsEnd)
+{
+  const QString chained = QString(200000, QLatin1Char('!'));
+  const QString odd = QString(199999, QLatin1Char('!'));
+  QStringList terms;
+  for (int i = 0; i < 100000; ++i)
+    terms << QStringLiteral("(IsLocked) AND (Width > 1)");
+  struct tCase {
+    const char* what;
+    QString filter;
+    bool saved;
+    int grouped;        // -1: refused
+  } const cases[] = {
+    {"an even chain before a comparison", chained + QStringLiteral("(ObjectType = Wire)"), false, 3},
+    {"an odd chain before a comparison", odd + QStringLiteral("(ObjectType = Wire)"), false, 0},
+    {"an odd chain before a flag", odd + QStringLiteral("(IsLocked)"), false, 3},
+    {"a saved filter of an even chain", chained + QStringLiteral("(ObjectType = Wire)"), true, 3},
+    {"a saved filter of an odd chain", odd + QStringLiteral("(IsLocked)"), true, 3},
+    {"terms joined by AND and OR", terms.join(QStringLiteral(" OR ")), false, -1},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    QTemporaryDir run, home;
+    ASSERT_TRUE(run.isValid() && home.isValid());
+    const QString file = run.filePath(QStringLiteral("filters.brd"));
+    QString board = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/filters.brd")));
+    if (c.saved)
+      board.replace(QStringLiteral("</drawing>"),
+                    QStringLiteral("<filters>\n<filter name=\"f1\" expression=\"%1\"/>\n</filters>\n</drawing>").arg(c.filter));
+    ASSERT_TRUE(WriteFileBytes(file, board.toUtf8()));
+    const QString script = run.filePath(QStringLiteral("filter.scr"));
+    const QString command = c.saved ? QStringLiteral("FILTER RUN f1;") : QStringLiteral("FILTER '%1';").arg(c.filter);
+    ASSERT_TRUE(WriteFileBytes(script, (command + QStringLiteral("\nNEWGROUP G1;\nWRITE;\n")).toUtf8()));
+    const cProcessResult result = commands_test::ExpectRunEnded(
+      RunKelvo({QStringLiteral("-C"), QStringLiteral("SCRIPT '%1'; QUIT").arg(script), file},
+               commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(result.exitCode, 0);
+    const QString output = QString::fromUtf8(result.standardOutput + result.standardError);
+    EXPECT_EQ(output.contains(QLatin1String("Invalid Filter expression")), c.grouped < 0);
+    const QString written = QString::fromUtf8(ReadFileBytes(file));
+    EXPECT_EQ(written.contains(QStringLiteral("expression=\"%1\"").arg(c.filter)), c.saved);
+    const QRegularExpression wire(QStringLiteral("<wire [^>]*layer=\"(1|16)\"[^>]*>"));
+    int grouped = 0;
+    for (auto it = wire.globalMatch(written); it.hasNext();)
+      grouped += it.next().captured(0).contains(QLatin1String("grouprefs=\"G1\"")) ? 1 : 0;
+    EXPECT_EQ(grouped, std::max(c.grouped, 0));
   }
 }
 
