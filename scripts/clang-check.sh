@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Compiles the program's library and the fuzz programs with clang in syntax-only mode,
-# from the compile commands of a configured build folder, so that code only GCC takes
-# is found before it breaks the fuzz build (tests/fuzz/README.md). Installs clang when
+# Compiles every unit of a configured build folder (the library, the programs, the tests
+# and the fuzz programs) with clang in syntax-only mode, so that code only GCC takes is
+# found before it breaks a clang build such as the fuzz build (tests/fuzz/README.md). Installs clang when
 # it is missing. Extra arguments are regular expressions: only the sources they match
 # are checked (for example: scripts/clang-check.sh editor/).
 set -euo pipefail

@@ -1,5 +1,6 @@
-"""Runs clang in syntax-only mode over the library's and the fuzz programs' compile
-commands of a GCC build folder (scripts/clang-check.sh). Exits 1 when a unit fails."""
+"""Runs clang in syntax-only mode over every compile command of a GCC build folder: the
+library, the programs, the tests and the fuzz programs (scripts/clang-check.sh). Exits 1
+when a unit fails."""
 
 import concurrent.futures
 import json
@@ -14,12 +15,6 @@ build_dir, jobs = sys.argv[1], int(sys.argv[2])
 patterns = [re.compile(p) for p in sys.argv[3:]]
 source_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
-# Only the targets the fuzz build compiles: the library and the fuzz programs' sources;
-# and the two drawing programs that the everyday build leaves out, so that they do not
-# break unseen.
-TARGETS = ("/kelvocore.dir/", "/kelvogui.dir/", "/test_fuzz.dir/", "/kelvo_rulepictures.dir/",
-           "/kelvo_glyphsheet.dir/")
-
 
 def units():
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
@@ -27,8 +22,6 @@ def units():
     for entry in entries:
         args = shlex.split(entry["command"])
         output = args[args.index("-o") + 1] if "-o" in args else ""
-        if not any(t in output for t in TARGETS):
-            continue
         if not os.path.exists(os.path.join(entry["directory"], entry["file"])):
             # The meta-object unit of a program the build has not made yet.
             continue
@@ -83,7 +76,7 @@ def check(unit):
 def main():
     todo = [u for u in units() if not patterns or any(p.search(u[1]) for p in patterns)]
     if not todo:
-        print("clang check: no compile commands of the library in", build_dir, file=sys.stderr)
+        print("clang check: no compile commands in", build_dir, file=sys.stderr)
         return 1
     failed = 0
     started = time.monotonic()

@@ -1436,7 +1436,9 @@ TEST(SheetDeletion, RemovingAModuleInstanceRemovesItsPortReferences)
   loneReference->Set(modInst, port);
   lone->Insert(loneReference);
   const QString before = s.Snapshot();
-  s.Step([&] { s.Sheet()->DeleteChild(modInst); });
+  // A lambda cannot capture a structured binding in C++17.
+  oModInst* const deleted = modInst;
+  s.Step([&] { s.Sheet()->DeleteChild(deleted); });
   EXPECT_EQ(CountOf(SegmentOf(net), [](const oAny* o) { return o->ToPortRef() != nullptr; }), 0);
   EXPECT_FALSE(s.Sheet()->FindNet(QStringLiteral("N$2")));
   EXPECT_TRUE(s.Types().contains(QStringLiteral("11")));
