@@ -481,16 +481,17 @@ int cContactArrayDialog::ParseSides(const QString& word)
   return mask;
 }
 
-int cContactArrayDialog::AddRun(int number, int64_t& index, tLongPoint point, tLongPoint step)
+int cContactArrayDialog::AddSideContacts(int n, int64_t& index, int64_t x, int64_t y, int64_t stepX, int64_t stepY)
 {
+  tLongPoint point{x, y};
   int added = 0;
-  for (; added < number && int(contactPoints.size()) < count; ++added) {
+  for (; added < n && int(contactPoints.size()) < count; ++added) {
     contactPoints.push_back(point);
     groupPoints.push_back(point);
     names << (baseName + QString::number(index)).toUpper();
     ++index;
-    point.x += step.x;
-    point.y += step.y;
+    point.x += stepX;
+    point.y += stepY;
   }
   return added;
 }

@@ -221,9 +221,9 @@ protected:
   // Shows the coordinate message for the first point of the layout beyond the range
   // the drawing can hold; true when there is none.
   bool LayoutInRange() const;
-  // Adds contacts from the point on, step by step, named on from the index, up to the
-  // number given as long as the array's count is not reached; answers how many.
-  int AddRun(int number, int64_t& index, tLongPoint point, tLongPoint step);
+  // Adds contacts of one side from (x, y) on, step by step, named on from the index, up
+  // to n as long as the array's count is not reached; answers how many.
+  int AddSideContacts(int n, int64_t& index, int64_t x, int64_t y, int64_t stepX, int64_t stepY);
   // Connects the buttons and the name once, however often the controls are loaded.
   void ConnectControls();
   // Fixes the dialog's size and starts the grid of the options: the base name in the

@@ -368,11 +368,11 @@ void cCmdPadArrayDialog::ComputeLayout()
   if (sideMask == sideLeft || sideMask == sideRight) {
     boxWidth = (2 + ex) * h;
     boxHeight = (2 + ey) * v + (n - 1) * dy;
-    AddRun(count, index, {0, 0}, {0, -dy});
+    AddSideContacts(count, index, 0, 0, 0, -dy);
   } else if (sideMask == sideTop || sideMask == sideBottom) {
     boxWidth = (2 + ex) * h + (n - 1) * dx;
     boxHeight = (2 + ey) * v;
-    AddRun(count, index, {0, 0}, {dx, 0});
+    AddSideContacts(count, index, 0, 0, dx, 0);
   } else {
     const int sides = SidesText().size();
     const int perSide = sides == 1 ? count : (count + sides - 1) / sides;
@@ -380,13 +380,13 @@ void cCmdPadArrayDialog::ComputeLayout()
     if ((sideMask & (sideLeft | sideRight)) == (sideLeft | sideRight)) {
       boxWidth = (2 + ex) * h + dx;
       boxHeight = (2 + ey) * v + (k - 1) * dy;
-      AddRun(perSide, index, {0, 0}, {0, -dy});
-      AddRun(perSide, index, {dx, -(k - 1) * dy}, {0, dy});
+      AddSideContacts(perSide, index, 0, 0, 0, -dy);
+      AddSideContacts(perSide, index, dx, -(k - 1) * dy, 0, dy);
     } else {
       boxHeight = dy + (2 + ey) * v;
       boxWidth = (2 + ex) * h + (k - 1) * dx;
-      AddRun(perSide, index, {0, -dy}, {dx, 0});
-      AddRun(perSide, index, {(k - 1) * dx, 0}, {-dx, 0});
+      AddSideContacts(perSide, index, 0, -dy, dx, 0);
+      AddSideContacts(perSide, index, (k - 1) * dx, 0, -dx, 0);
     }
   }
 }

@@ -335,7 +335,7 @@ void cCmdPinArrayDialog::AddSidePins(int side, int k, int64_t& index, tLongPoint
   case sideTop: point.y += length, rotation = "R270"; break;
   default: point.y -= length, rotation = "R90"; break;
   }
-  const int added = AddRun(k, index, point, step);
+  const int added = AddSideContacts(k, index, point.x, point.y, step.x, step.y);
   for (int i = 0; i < added; ++i)
     rotations << QString::fromLatin1(rotation);
 }

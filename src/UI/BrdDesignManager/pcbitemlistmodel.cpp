@@ -64,6 +64,11 @@ void PcbItemListModel::FillItemCells(int row, oAny* object, const QString& devic
   for (int column = 5; column <= 7; ++column)
     Rows::SetCell(*this, row, column, ObjectValue(object));
   Rows::SetCell(*this, row, 8, QVariant());
+  AlignItemColumns(row);
+}
+
+void PcbItemListModel::AlignItemColumns(int row)
+{
   Rows::AlignNineItemColumns(*this, row);
 }
 

@@ -21,6 +21,8 @@ public:
 protected:
   // Every column of an item row but the length, which stays empty for the filler.
   void FillItemCells(int row, oAny* object, const QString& device, const QString& name, const QVariant& signal);
+  // Columns 0 to 4 left, 5 to 8 right; the end of every fill of an item row.
+  void AlignItemColumns(int row);
   // The rows of the list's contacts and contact references, then its vias, then its
   // wires, each kind in the list's order.
   void AppendCopperRows(const cObjectList& children);

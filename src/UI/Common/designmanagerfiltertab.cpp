@@ -370,7 +370,7 @@ void DesignManagerFilterTab::SetStatus(const QString& text)
 void DesignManagerFilterTab::FitResultsColumns()
 {
   resultsWidget->SizeToContentsOnNextLoad();
-  resultsWidget->SizeToContentsIfPending();
+  resultsWidget->ResizeColumnsIfPending();
 }
 
 void DesignManagerFilterTab::StartDeferredUpdate()

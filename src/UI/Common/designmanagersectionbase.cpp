@@ -167,11 +167,11 @@ void DesignManagerSectionBase::AttachForm(Ui::DesignManagerSectionHead* form, Co
           &DesignManagerSectionBase::FilterColumnChanged);
   UpdateStatusMessage();
 
-  actionsMenu = new QMenu(head->sectionActions);
-  actionsMenu->addAction(SectionTr("Select all"), tree, &QTreeView::selectAll);
-  actionsMenu->addAction(SectionTr("Select none"), tree, &QTreeView::clearSelection);
-  head->sectionActions->setMenu(actionsMenu);
-  connect(actionsMenu, &QMenu::aboutToShow, this, &DesignManagerSectionBase::OnMenuAboutToShow);
+  optionsMenu = new QMenu(head->sectionActions);
+  optionsMenu->addAction(SectionTr("Select all"), tree, &QTreeView::selectAll);
+  optionsMenu->addAction(SectionTr("Select none"), tree, &QTreeView::clearSelection);
+  head->sectionActions->setMenu(optionsMenu);
+  connect(optionsMenu, &QMenu::aboutToShow, this, &DesignManagerSectionBase::OnMenuAboutToShow);
 }
 
 QString DesignManagerSectionBase::Title() const
@@ -272,13 +272,13 @@ int DesignManagerSectionBase::CountSelectedRows() const
 
 void DesignManagerSectionBase::SizeToContentsIfPending()
 {
-  if (!sizingPending || !isVisible() || shownCount <= 0)
+  if (!sizeToContentsPending || !isVisible() || shownCount <= 0)
     return;
   auto* header = qobject_cast<ContextMenuHeaderView*>(tree->header());
   if (!header)
     return;
   QTimer::singleShot(0, header, &ContextMenuHeaderView::ResizeAllSectionsToContentsToViewport);
-  sizingPending = false;
+  sizeToContentsPending = false;
 }
 
 void DesignManagerSectionBase::showEvent(QShowEvent* event)
@@ -344,7 +344,7 @@ void DesignManagerSectionBase::SetHiddenTypes(const ObjectTypeSet& types)
 
 void DesignManagerSectionBase::SizeToContentsOnNextLoad()
 {
-  sizingPending = true;
+  sizeToContentsPending = true;
 }
 
 void DesignManagerSectionBase::SelectFirstRow()
@@ -370,17 +370,27 @@ void DesignManagerSectionBase::UpdateStatusMessage()
 
 void DesignManagerSectionBase::OnMenuAboutToShow()
 {
+  RemoveViewMenu();
+  BuildViewMenu();
+}
+
+void DesignManagerSectionBase::RemoveViewMenu()
+{
   if (viewMenu) {
-    actionsMenu->removeAction(viewMenu->menuAction());
+    optionsMenu->removeAction(viewMenu->menuAction());
     viewMenu->deleteLater();
     viewMenu = nullptr;
   }
+}
+
+void DesignManagerSectionBase::BuildViewMenu()
+{
   auto* header = qobject_cast<ContextMenuHeaderView*>(tree->header());
   if (!header)
     return;
-  viewMenu = new QMenu(SectionTr("View"), actionsMenu);
+  viewMenu = new QMenu(SectionTr("View"), optionsMenu);
   header->AddResizeActions(viewMenu);
   viewMenu->addSeparator();
   header->AddVisibilityActions(viewMenu);
-  actionsMenu->addMenu(viewMenu);
+  optionsMenu->addMenu(viewMenu);
 }

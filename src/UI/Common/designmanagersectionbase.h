@@ -98,7 +98,7 @@ public:
   // The old proxies go on the next turn of the event loop.
   void SetModel(QAbstractItemModel* model, bool useTypeFilter);
   QString Title() const;
-  QMenu* ActionsMenu() const { return actionsMenu; }
+  QMenu* ActionsMenu() const { return optionsMenu; }
   QMenu* ViewMenu() const { return viewMenu; }
   QAbstractItemModel* SourceModel() const { return sourceModel; }
   ObjectTypeFilterProxyModel* TypeFilter() const { return typeFilter; }
@@ -106,7 +106,7 @@ public:
   int SelectedCount() const { return selectedCount; }
   int ShownCount() const { return shownCount; }
   int TotalCount() const { return totalCount; }
-  bool IsColumnSizingPending() const { return sizingPending; }
+  bool IsColumnSizingPending() const { return sizeToContentsPending; }
   // Sizes the columns once the view is shown with rows, unless that was done or a
   // stored header state was restored.
   void SizeToContentsIfPending();
@@ -140,7 +140,7 @@ protected:
   void showEvent(QShowEvent* event) override;
   bool IsSearchableColumn(int column) const;
   // A restored header state keeps its column sizes.
-  void KeepColumnSizes() { sizingPending = false; }
+  void KeepColumnSizes() { sizeToContentsPending = false; }
 
   // The section's own signal, with the section's own signature.
   virtual void NotifyCurrentChanged(QItemSelectionModel* selection) = 0;
@@ -153,6 +153,12 @@ protected slots:
   void UpdateStatusMessage();
   void OnMenuAboutToShow();
 
+protected:
+  // The "View" submenu is made anew each time the options menu opens, so that it shows
+  // the columns as they are now.
+  void RemoveViewMenu();
+  void BuildViewMenu();
+
 private:
   int CountSelectedRows() const;
   void DropModel();
@@ -163,10 +169,10 @@ private:
   QAbstractItemModel* sourceModel = nullptr;
   ObjectTypeFilterProxyModel* typeFilter = nullptr;
   MultiColumnFilterProxyModel* searchProxy = nullptr;
-  QMenu* actionsMenu = nullptr;
+  QMenu* optionsMenu = nullptr;
   QMenu* viewMenu = nullptr;
   int selectedCount = 0;
   int shownCount = 0;
   int totalCount = 0;
-  bool sizingPending = true;
+  bool sizeToContentsPending = true;
 };

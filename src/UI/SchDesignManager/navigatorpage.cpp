@@ -559,7 +559,7 @@ void NavigatorPage::SizeSectionsToContents()
 {
   for (SchDesignManagerSectionView* section : {section1, section2, section3, sectionGroups, sectionGroupItems}) {
     section->SizeToContentsOnNextLoad();
-    section->SizeToContentsIfPending();
+    section->ResizeColumnsIfPending();
   }
 }
 

@@ -35,6 +35,7 @@ public:
   ContextMenuTreeView::Menu* GetContextMenu() const;
   QMenu* OptionsMenu() const { return ActionsMenu(); }
   QMenu* MoreMenu() const { return moreMenu; }
+  void ResizeColumnsIfPending() { SizeToContentsIfPending(); }
 
 signals:
   void CurrentChanged(const QItemSelectionModel* CurrSelection);

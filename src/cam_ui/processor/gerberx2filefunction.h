@@ -157,3 +157,36 @@ public:
 private:
   eGerberX2FileFunction kind;
 };
+
+// A kind fixed by its type, for code that makes one by its name rather than through a
+// reader of the CAM job; it behaves as the kind made from the table.
+template <eGerberX2FileFunction Kind> class GerberX2FileFunctionOf : public GerberX2FileFunction {
+public:
+  GerberX2FileFunctionOf() : GerberX2FileFunction(Kind) {}
+};
+
+using GerberX2FileFunctionCopper = GerberX2FileFunctionOf<eGerberX2FileFunction::Copper>;
+using GerberX2FileFunctionPlated = GerberX2FileFunctionOf<eGerberX2FileFunction::Plated>;
+using GerberX2FileFunctionNonPlated = GerberX2FileFunctionOf<eGerberX2FileFunction::NonPlated>;
+using GerberX2FileFunctionProfile = GerberX2FileFunctionOf<eGerberX2FileFunction::Profile>;
+using GerberX2FileFunctionSoldermask = GerberX2FileFunctionOf<eGerberX2FileFunction::Soldermask>;
+using GerberX2FileFunctionLegend = GerberX2FileFunctionOf<eGerberX2FileFunction::Legend>;
+using GerberX2FileFunctionGoldmask = GerberX2FileFunctionOf<eGerberX2FileFunction::Goldmask>;
+using GerberX2FileFunctionSilvermask = GerberX2FileFunctionOf<eGerberX2FileFunction::Silvermask>;
+using GerberX2FileFunctionTinmask = GerberX2FileFunctionOf<eGerberX2FileFunction::Tinmask>;
+using GerberX2FileFunctionCarbonmask = GerberX2FileFunctionOf<eGerberX2FileFunction::Carbonmask>;
+using GerberX2FileFunctionPeelableSoldermask = GerberX2FileFunctionOf<eGerberX2FileFunction::PeelableSoldermask>;
+using GerberX2FileFunctionHeatsinkmask = GerberX2FileFunctionOf<eGerberX2FileFunction::Heatsinkmask>;
+using GerberX2FileFunctionGlue = GerberX2FileFunctionOf<eGerberX2FileFunction::Glue>;
+using GerberX2FileFunctionPaste = GerberX2FileFunctionOf<eGerberX2FileFunction::Paste>;
+using GerberX2FileFunctionKeepOut = GerberX2FileFunctionOf<eGerberX2FileFunction::KeepOut>;
+using GerberX2FileFunctionPads = GerberX2FileFunctionOf<eGerberX2FileFunction::Pads>;
+using GerberX2FileFunctionAssemblyDrawing = GerberX2FileFunctionOf<eGerberX2FileFunction::AssemblyDrawing>;
+using GerberX2FileFunctionViaTenting = GerberX2FileFunctionOf<eGerberX2FileFunction::ViaTenting>;
+using GerberX2FileFunctionOther = GerberX2FileFunctionOf<eGerberX2FileFunction::Other>;
+using GerberX2FileFunctionOtherDrawing = GerberX2FileFunctionOf<eGerberX2FileFunction::OtherDrawing>;
+using GerberX2FileFunctionArrayDrawing = GerberX2FileFunctionOf<eGerberX2FileFunction::ArrayDrawing>;
+using GerberX2FileFunctionDrillMap = GerberX2FileFunctionOf<eGerberX2FileFunction::DrillMap>;
+using GerberX2FileFunctionFabricationDrawing = GerberX2FileFunctionOf<eGerberX2FileFunction::FabricationDrawing>;
+using GerberX2FileFunctionVcut = GerberX2FileFunctionOf<eGerberX2FileFunction::Vcut>;
+using GerberX2FileFunctionViaFill = GerberX2FileFunctionOf<eGerberX2FileFunction::ViaFill>;

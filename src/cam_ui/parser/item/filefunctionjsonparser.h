@@ -57,3 +57,35 @@ cFileFunctionParserFactory MakeFileFunctionParserFactory();
 // A new reader for the key, or null for a word the factory does not know.
 std::unique_ptr<cFileFunctionJsonParser> CreateFileFunctionParser(const cFileFunctionParserFactory& factory,
                                                                   const QString& key);
+
+// The reader of one kind by its name; the factory makes the same reader from the kind's
+// row. Via tenting has none: no CAM job chooses it.
+template <eGerberX2FileFunction Kind> class cFileFunctionJsonParserOf : public cFileFunctionJsonParser {
+public:
+  cFileFunctionJsonParserOf() : cFileFunctionJsonParser(GerberX2FileFunctionRows()[size_t(Kind)]) {}
+};
+
+using cFileFunctionCopperJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Copper>;
+using cFileFunctionPlatedJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Plated>;
+using cFileFunctionNonPlatedJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::NonPlated>;
+using cFileFunctionProfileJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Profile>;
+using cFileFunctionSoldermaskJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Soldermask>;
+using cFileFunctionLegendJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Legend>;
+using cFileFunctionGoldMaskJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Goldmask>;
+using cFileFunctionSilvermaskJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Silvermask>;
+using cFileFunctionTinmaskJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Tinmask>;
+using cFileFunctionCarbonmaskJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Carbonmask>;
+using cFileFunctionPeelableSoldermaskJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::PeelableSoldermask>;
+using cFileFunctionHeatsinkmaskJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Heatsinkmask>;
+using cFileFunctionGlueJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Glue>;
+using cFileFunctionPasteJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Paste>;
+using cFileFunctionKeepOutJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::KeepOut>;
+using cFileFunctionPadsJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Pads>;
+using cFileFunctionAssemblyDrawingJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::AssemblyDrawing>;
+using cFileFunctionOtherJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Other>;
+using cFileFunctionOtherDrawingJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::OtherDrawing>;
+using cFileFunctionArrayDrawingJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::ArrayDrawing>;
+using cFileFunctionDrillMapJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::DrillMap>;
+using cFileFunctionFabricationDrawingJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::FabricationDrawing>;
+using cFileFunctionVcutJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::Vcut>;
+using cFileFunctionViaFillJsonParser = cFileFunctionJsonParserOf<eGerberX2FileFunction::ViaFill>;

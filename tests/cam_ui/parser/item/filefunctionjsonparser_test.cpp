@@ -221,4 +221,52 @@ TEST(FileFunctionModel, ViaTentingAndTheSidesOfTheOtherKindsWriteTheirWords)
             QStringList({kIndices, "Plated layer drill type should be PTH, Blind or Buried."}));
 }
 
+// A reader made by its name reads as the one the factory makes for its word.
+template <typename Reader> void ExpectReadsAsTheFactorysReader(const char* key, const char* config)
+{
+  const cFileFunctionParserFactory factory = MakeFileFunctionParserFactory();
+  const auto fromFactory = CreateFileFunctionParser(factory, QString::fromLatin1(key));
+  ASSERT_TRUE(fromFactory) << key;
+  Reader named;
+  const auto expected = fromFactory->Parse(Config(config));
+  const auto function = named.Parse(Config(config));
+  EXPECT_EQ(named.IsValid(), fromFactory->IsValid()) << key << " " << config;
+  EXPECT_EQ(named.GetErrors(), fromFactory->GetErrors()) << key << " " << config;
+  EXPECT_EQ(named.GetFileFunctionName(), fromFactory->GetFileFunctionName()) << key << " " << config;
+  cMessageAnswers answers;
+  EXPECT_EQ(function->GetAttributeValue(), expected->GetAttributeValue()) << key << " " << config;
+}
+
+TEST(FileFunctionReaders, EachKindsReaderByItsNameReadsAsTheFactorysReader)
+{
+  ExpectReadsAsTheFactorysReader<cFileFunctionCopperJsonParser>(
+      "copper", R"({"layer": 2, "layer_details": "plane", "layer_type": "inner"})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionCopperJsonParser>("copper", R"({"layer": "x"})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionPlatedJsonParser>(
+      "plated", R"({"drill_type": "blind", "drill_label": "drill", "i": 1, "j": 2})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionNonPlatedJsonParser>(
+      "nonplated", R"({"drill_type": "npth", "drill_label": "route", "i": 1, "j": 2})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionProfileJsonParser>("profile", R"({"plating": "plated"})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionSoldermaskJsonParser>("soldermask",
+                                                                    R"({"layer_type": "bottom", "index": 2})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionGoldMaskJsonParser>("goldmask", R"({"layer_type": "top"})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionPasteJsonParser>("paste", R"({"layer_type": "bottom"})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionOtherJsonParser>("other", R"({"description": "Notes"})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionOtherDrawingJsonParser>("otherdrawing", R"({})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionDrillMapJsonParser>("drillmap", R"({})");
+  ExpectReadsAsTheFactorysReader<cFileFunctionViaFillJsonParser>("viafill", R"({})");
+}
+
+TEST(FileFunctionModel, AKindMadeByItsNameStartsAsTheTablesKind)
+{
+  EXPECT_EQ(GerberX2FileFunctionViaTenting().GetAttributeValue(), "Viatenting,Top");
+  EXPECT_EQ(GerberX2FileFunctionPlated().drillType, eGerberX2DrillType::PTH);
+  EXPECT_EQ(GerberX2FileFunctionNonPlated().drillType, eGerberX2DrillType::NPTH);
+  GerberX2FileFunctionCopper copper;
+  copper.layer = 16;
+  copper.side = eGerberX2Side::Bottom;
+  EXPECT_EQ(copper.GetAttributeValue(), "Copper,L16,Bot");
+  EXPECT_EQ(GerberX2FileFunctionProfile().GetAttributeValue(), "Profile,NP");
+}
+
 } // namespace FileFunctionTest
