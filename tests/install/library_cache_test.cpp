@@ -1,11 +1,14 @@
 // The library cache of the installation, cache/lbr of the program folder: the list
 // "libraries.json" names a library file for each entry, every library reads without a
-// word and saves back unchanged, its packages are the lands of the generator's table and
-// pass the DRC alone on a board with default.dru, every device wires each land once, and
-// the generator in tools/libgen writes the same bytes again from its tables.
+// word and saves back unchanged, its packages are the lands of the generator's table,
+// the common ones those of the land-pattern standard, with courtyards that the DRC finds
+// over one another, silk clear of the lands, and they pass the DRC side by side under
+// every shipped rule set; every device wires each land once, and the generator in
+// tools/libgen writes the same bytes again from its tables.
 #include "drc_findings.h"
 #include "install_data.h"
 
+#include "autorouter/shapestack.h"
 #include "checks/calcrat.h"
 #include "checks/designrules.h"
 #include "checks/drc.h"
@@ -18,12 +21,16 @@
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_gate.h"
+#include "model/o_hole.h"
 #include "model/o_librar.h"
 #include "model/o_macro.h"
 #include "model/o_pad.h"
 #include "model/o_pin.h"
+#include "model/o_rectangle.h"
 #include "model/o_smd.h"
 #include "model/o_symbol.h"
+#include "model/o_text.h"
+#include "model/o_wire.h"
 
 #include "file_contents.h"
 #include "message_answers.h"
@@ -310,10 +317,438 @@ TEST(LibraryCache, EveryPinOfEverySymbolLiesOnTheSchematicGrid)
   EXPECT_GT(pins, 1000);
 }
 
-// Each library's packages, placed side by side on a board of their own with the rules of
-// default.dru, give the DRC nothing to report: no land nearer another than the rules
-// allow, no ring below the minimum, every text in the vector font.
-TEST(LibraryCache, EveryPackagePassesTheDrcAloneOnABoardWithTheDefaultRules)
+// The installation's rule sets, by file name.
+std::vector<std::pair<QString, cDesignRules>> ShippedRuleSets()
+{
+  std::vector<std::pair<QString, cDesignRules>> sets;
+  const QDir folder(InstalledPath(QStringLiteral("examples/design rules/examples")));
+  for (const QString& file : folder.entryList({QStringLiteral("*.dru")}, QDir::Files, QDir::Name)) {
+    cDesignRules rules;
+    EXPECT_TRUE(rules.ReadDruFile(folder.filePath(file))) << file.toStdString();
+    sets.emplace_back(file, rules);
+  }
+  EXPECT_GE(sets.size(), 3u);
+  return sets;
+}
+
+double Mm(int32_t units)
+{
+  return double(units) / UnitsPerMm;
+}
+
+int32_t Width(const cBox& box)
+{
+  return box.right - box.left;
+}
+
+int32_t Height(const cBox& box)
+{
+  return box.top - box.bottom;
+}
+
+bool Encloses(const cBox& outer, const cBox& inner)
+{
+  return outer.left <= inner.left && inner.right <= outer.right && outer.bottom <= inner.bottom &&
+         inner.top <= outer.top;
+}
+
+// Whether two boxes share more than an edge.
+bool Overlap(const cBox& a, const cBox& b)
+{
+  return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+// The box of a package's rectangles on a layer, and how many there are.
+cBox RectanglesOn(oAny* package, int layer, int* count = nullptr)
+{
+  cBox box;
+  int n = 0;
+  for (oRectangle* rectangle : Children<oRectangle>(package))
+    if (rectangle->GetLayer() == layer) {
+      box.Unite(cBox(rectangle->GetX1(), rectangle->GetY1(), rectangle->GetX2(), rectangle->GetY2()));
+      ++n;
+    }
+  if (count)
+    *count = n;
+  return box;
+}
+
+// Where a package goes on a test board: its name and library, the part's name, the
+// position of its origin in mm and whether it lies on the bottom.
+struct tPlaced {
+  QString package;
+  QString library;
+  QString part;
+  double x = 0;
+  double y = 0;
+  bool bottom = false;
+};
+
+// A board of the packages inside an outline of the given size, made by the program
+// from a script; the libraries are copies under names of their own, as a fresh start
+// installs the cache's libraries as managed ones and ADD would then ask which is meant.
+std::unique_ptr<oDrawing> MakeBoard(const QString& folder, const QString& name, const std::vector<tPlaced>& parts,
+                                    double width, double height)
+{
+  QString script = QStringLiteral("GRID MM;\n");
+  QStringList used;
+  for (const tPlaced& part : parts)
+    if (!used.contains(part.library)) {
+      used << part.library;
+      const QString copy = folder + QStringLiteral("/drc-") + part.library + QStringLiteral(".lbr");
+      if (!QFileInfo::exists(copy)) {
+        EXPECT_TRUE(QFile::copy(CacheFile(part.library + ".lbr"), copy));
+      }
+      script += QStringLiteral("USE '%1';\n").arg(copy);
+    }
+  for (const tPlaced& part : parts)
+    script += QStringLiteral("ADD '%1@drc-%2' '%3' %4 (%5 %6);\n")
+                  .arg(part.package, part.library, part.part, QLatin1String(part.bottom ? "MR0" : "R0"))
+                  .arg(part.x, 0, 'f', 4)
+                  .arg(part.y, 0, 'f', 4);
+  script += QStringLiteral("LAYER 20;\nWIRE 0 (0 0) (%1 0) (%1 %2) (0 %2) (0 0);\nWRITE;\nQUIT;\n").arg(width).arg(height);
+  const QString board = folder + QLatin1Char('/') + name + QStringLiteral(".brd");
+  const QString scriptFile = folder + QLatin1Char('/') + name + QStringLiteral(".scr");
+  EXPECT_TRUE(WriteFileBytes(scriptFile, script.toUtf8()));
+  cProcessOptions options;
+  options.home = folder + QStringLiteral("/home");
+  options.workingDirectory = folder;
+  // The windows stay open until the commands have run.
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  options.timeoutMs = 180000;
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("SCRIPT '%1'").arg(scriptFile), board},
+                                      options);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0) << SaidByRun(run).toStdString();
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
+  EXPECT_TRUE(drawing && drawing->GetBoard()) << SaidByRun(run).toStdString();
+  if (drawing && drawing->GetBoard()) {
+    EXPECT_EQ(drawing->GetBoard()->GetElements().Count(), int(parts.size()));
+  }
+  return drawing;
+}
+
+// A finding of the DRC: its kind, its layer and where it lies.
+struct tFinding {
+  QString kind;
+  int layer = 0;
+  cBox box;
+};
+
+// The findings of the DRC of the board under the rules, which the board takes as its own
+// first: a land's copper is what the board's rules make of it.
+std::vector<tFinding> CheckBoard(oDrawing& drawing, const cDesignRules& rules)
+{
+  drawing.SetDesignRules(rules, true);
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  {
+    cDrcRun check(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+                  INT32_MAX, INT32_MAX);
+    check.Run();
+  }
+  std::vector<tFinding> findings;
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    const cDrcPolygon* error = list.GetError(i);
+    findings.push_back({cDrcPolygon::GetKindName(error->GetKind()), error->GetLayer(), error->GetBox()});
+  }
+  list.ClearErrors(true);
+  return findings;
+}
+
+QStringList Texts(const std::vector<tFinding>& findings)
+{
+  QStringList texts;
+  for (const tFinding& finding : findings)
+    texts << finding.kind + QStringLiteral(" on %1").arg(finding.layer);
+  return texts;
+}
+
+// The rules with what a package's table entry says it needs beyond them: a largest pad
+// ring, a smaller distance of copper from holes.
+cDesignRules WithNeeds(cDesignRules rules, const QJsonObject& needs)
+{
+  if (needs.contains(QLatin1String("rlMaxPad"))) {
+    const int ring = Units(needs.value(QLatin1String("rlMaxPad")));
+    rules.rlMaxPadTop = std::min(rules.rlMaxPadTop, ring);
+    rules.rlMaxPadInner = std::min(rules.rlMaxPadInner, ring);
+    rules.rlMaxPadBottom = std::min(rules.rlMaxPadBottom, ring);
+  }
+  if (needs.contains(QLatin1String("mdCopperDimension")))
+    rules.mdCopperDimension = std::min(rules.mdCopperDimension, Units(needs.value(QLatin1String("mdCopperDimension"))));
+  return rules;
+}
+
+// The kinds of finding a need explains where a rule set does not grant it.
+QStringList KindsOfNeeds(const cDesignRules& rules, const QJsonObject& needs)
+{
+  QStringList kinds;
+  if (needs.contains(QLatin1String("rlMaxPad")) &&
+      std::min(rules.rlMinPadTop, rules.rlMaxPadTop) > Units(needs.value(QLatin1String("rlMaxPad"))))
+    kinds << QStringLiteral("Overlap") << QStringLiteral("Clearance");
+  if (needs.contains(QLatin1String("mdCopperDimension")) &&
+      rules.mdCopperDimension > Units(needs.value(QLatin1String("mdCopperDimension"))))
+    kinds << QStringLiteral("Dimension");
+  return kinds;
+}
+
+// The packages of a library as the program reads them, by name.
+std::map<QString, oPackage*> PackagesOf(oDrawing& library)
+{
+  std::map<QString, oPackage*> packages;
+  for (oPackage* package : library.GetLibrary()->GetPackages())
+    packages[package->GetName()] = package;
+  return packages;
+}
+
+// Each library's packages side by side on a board of their own, their courtyards 0.1 mm
+// apart in rows, give the DRC nothing to report under every shipped rule set: no land
+// nearer another than the rules allow, no ring below the minimum, no text but in the
+// vector font, no courtyard over another. A package whose description says it needs a
+// rule the set does not grant (the pad rings of 1.27 mm headers, the copper beside the
+// peg holes of a connector) finds only what that rule explains, within its own place,
+// and nothing once the rule is granted; and the need is real, the findings come under
+// one shipped set at least.
+TEST(LibraryCache, EveryPackagePassesTheDrcSideBySideUnderEveryShippedRuleSet)
+{
+  const QJsonObject table = PadTable();
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("home")));
+  cMessageAnswers answers;
+  const auto ruleSets = ShippedRuleSets();
+  for (const QString& name : LibraryNames()) {
+    SCOPED_TRACE(name.toStdString());
+    const QJsonObject packages = table.value(name).toObject();
+    if (packages.isEmpty())
+      continue;
+    QString report;
+    std::unique_ptr<oDrawing> library = LoadLibrary(name, &report);
+    ASSERT_TRUE(library && library->GetLibrary());
+    const std::map<QString, oPackage*> byName = PackagesOf(*library);
+    // Rows of courtyards 0.1 mm apart, 5 mm inside the outline.
+    std::vector<tPlaced> parts;
+    std::vector<std::pair<QString, cBox>> places;
+    const double gap = 0.1;
+    double x = 5, y = 5, rowHeight = 0, width = 0;
+    for (const QString& package : packages.keys()) {
+      ASSERT_EQ(byName.count(package), 1u) << package.toStdString();
+      const cBox courtyard = RectanglesOn(byName.at(package), 39);
+      ASSERT_FALSE(courtyard.IsEmpty()) << package.toStdString();
+      const double w = Mm(Width(courtyard)), h = Mm(Height(courtyard));
+      if (x + w > 300)
+        x = 5, y += rowHeight + gap, rowHeight = 0;
+      const double ox = x - Mm(courtyard.left), oy = y - Mm(courtyard.bottom);
+      parts.push_back({package, name, QStringLiteral("P%1").arg(parts.size() + 1), ox, oy, false});
+      const int32_t ux = int32_t(std::lround(ox * UnitsPerMm)), uy = int32_t(std::lround(oy * UnitsPerMm));
+      places.emplace_back(package, cBox(courtyard.left + ux, courtyard.bottom + uy, courtyard.right + ux,
+                                        courtyard.top + uy));
+      x += w + gap;
+      width = std::max(width, x);
+      rowHeight = std::max(rowHeight, h);
+    }
+    std::unique_ptr<oDrawing> drawing = MakeBoard(home.path(), name, parts, width + 5, y + rowHeight + 5);
+    ASSERT_TRUE(drawing && drawing->GetBoard());
+    // The package a finding lies in: the courtyard that holds the middle of its box.
+    const auto owner = [&](const tFinding& finding) {
+      const int32_t cx = finding.box.GetCenterX(), cy = finding.box.GetCenterY();
+      for (const auto& place : places)
+        if (place.second.left <= cx && cx <= place.second.right && place.second.bottom <= cy && cy <= place.second.top)
+          return place.first;
+      return QString();
+    };
+    std::map<QString, int> explained;
+    for (const auto& set : ruleSets) {
+      SCOPED_TRACE(set.first.toStdString());
+      QStringList unexplained;
+      for (const tFinding& finding : CheckBoard(*drawing, set.second)) {
+        const QString package = owner(finding);
+        const QJsonObject needs = packages.value(package).toObject().value(QLatin1String("needs")).toObject();
+        if (!package.isEmpty() && KindsOfNeeds(set.second, needs).contains(finding.kind))
+          ++explained[package];
+        else
+          unexplained << finding.kind + QStringLiteral(" on %1 in ").arg(finding.layer) + package;
+      }
+      EXPECT_EQ(unexplained, QStringList());
+      // Granted what the packages need, the set finds nothing at all.
+      cDesignRules granted = set.second;
+      for (const QString& package : packages.keys())
+        granted = WithNeeds(granted, packages.value(package).toObject().value(QLatin1String("needs")).toObject());
+      EXPECT_EQ(Texts(CheckBoard(*drawing, granted)), QStringList()) << "with the needs granted";
+    }
+    for (const QString& package : packages.keys()) {
+      const QJsonObject needs = packages.value(package).toObject().value(QLatin1String("needs")).toObject();
+      if (needs.isEmpty())
+        continue;
+      SCOPED_TRACE(package.toStdString());
+      EXPECT_GT(explained[package], 0) << "a need no shipped rule set shows";
+      // The description tells the user what the board needs.
+      const QString description = byName.at(package)->GetDescription();
+      for (const QString& rule : needs.keys())
+        EXPECT_TRUE(description.contains(QStringLiteral("needs")) &&
+                    description.contains(QString::number(needs.value(rule).toDouble(), 'f', 2)))
+          << description.toStdString();
+    }
+  }
+}
+
+// Every package has a courtyard: one filled rectangle on tKeepout around its body (the
+// documentation outline) and all its copper and holes, which a through-hole package
+// has on bKeepout too, as it takes room on both sides, and an SMD package does not; the
+// name above it and the value below it, so that the texts do not lie over the part.
+TEST(LibraryCache, EveryPackageHasACourtyardAroundBodyAndLandsOnTheSidesOfItsLands)
+{
+  int packages = 0;
+  for (const QString& name : LibraryNames()) {
+    QString report;
+    std::unique_ptr<oDrawing> drawing = LoadLibrary(name, &report);
+    ASSERT_TRUE(drawing && drawing->GetLibrary());
+    for (oPackage* package : drawing->GetLibrary()->GetPackages()) {
+      SCOPED_TRACE((name + QLatin1Char('/') + package->GetName()).toStdString());
+      ++packages;
+      int top = 0, bottom = 0;
+      const cBox courtyard = RectanglesOn(package, 39, &top);
+      const cBox other = RectanglesOn(package, 40, &bottom);
+      ASSERT_EQ(top, 1);
+      cBox inside;
+      bool throughHole = false;
+      for (oContact* contact : Children<oContact>(package)) {
+        inside.Unite(contact->GetExtent());
+        throughHole = throughHole || dynamic_cast<oPad*>(contact);
+      }
+      for (oAny* child : Children<oAny>(package))
+        if (child->GetLayer() == 51 || dynamic_cast<oHole*>(child))
+          inside.Unite(child->GetExtent());
+      EXPECT_TRUE(Encloses(courtyard, inside))
+          << "courtyard " << Mm(courtyard.left) << " " << Mm(courtyard.bottom) << " " << Mm(courtyard.right) << " "
+          << Mm(courtyard.top) << ", body and lands " << Mm(inside.left) << " " << Mm(inside.bottom) << " "
+          << Mm(inside.right) << " " << Mm(inside.top);
+      // At least the least courtyard excess of the standard beyond them.
+      EXPECT_GE(inside.left - courtyard.left, UnitsPerMm / 10 - 1);
+      EXPECT_GE(courtyard.right - inside.right, UnitsPerMm / 10 - 1);
+      EXPECT_EQ(bottom, throughHole ? 1 : 0);
+      if (throughHole) {
+        EXPECT_EQ(other, courtyard);
+      }
+      for (oText* text : Children<oText>(package)) {
+        if (text->GetText() == QLatin1String(">NAME")) {
+          EXPECT_GE(text->GetExtent().bottom, courtyard.top);
+        }
+        if (text->GetText() == QLatin1String(">VALUE")) {
+          EXPECT_LE(text->GetExtent().top, courtyard.bottom);
+        }
+      }
+    }
+  }
+  EXPECT_GT(packages, 250);
+}
+
+// Two parts whose courtyards overlap by 0.1 mm are found by the DRC on the keepout
+// layer of their side; 0.1 mm apart, or one on each side of the board, they are not.
+TEST(LibraryCache, TheDrcFindsPartsWhoseCourtyardsOverlap)
+{
+  struct tPair {
+    const char* a;
+    const char* libraryA;
+    const char* b;
+    const char* libraryB;
+    bool bottomA;
+    bool bottomB;
+    bool alongX;
+    int keepoutLayer; // 0: none, the parts lie on different sides
+  };
+  const tPair pairs[] = {
+      {"SOIC-8", "kelvo-ics", "R0402", "kelvo-passives", false, false, true, 39},
+      {"QFN-24", "kelvo-ics", "C0603", "kelvo-passives", false, false, false, 39},
+      {"SOT-23", "kelvo-discretes", "SOT-23-5", "kelvo-discretes", true, true, true, 40},
+      // a through-hole part takes room on both sides
+      {"DIP-8", "kelvo-ics", "R0805", "kelvo-passives", false, true, false, 40},
+      {"HDR1X04-2.54", "kelvo-connectors", "TSSOP-8", "kelvo-ics", false, false, true, 39},
+      {"SOIC-8", "kelvo-ics", "SOIC-8", "kelvo-ics", false, true, true, 0},
+  };
+  QTemporaryDir home;
+  ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("home")));
+  cMessageAnswers answers;
+  cDesignRules rules;
+  ASSERT_TRUE(rules.ReadDruFile(InstalledPath(QStringLiteral("examples/design rules/examples/default.dru"))));
+  std::map<QString, std::unique_ptr<oDrawing>> libraries;
+  const auto courtyardOf = [&](const char* library, const char* package) {
+    std::unique_ptr<oDrawing>& drawing = libraries[QLatin1String(library)];
+    if (!drawing) {
+      QString report;
+      drawing = LoadLibrary(QLatin1String(library), &report);
+    }
+    const std::map<QString, oPackage*> byName = PackagesOf(*drawing);
+    EXPECT_EQ(byName.count(QLatin1String(package)), 1u) << package;
+    return RectanglesOn(byName.at(QLatin1String(package)), 39);
+  };
+  int n = 0;
+  for (const tPair& pair : pairs) {
+    for (const double overlap : {0.1, -0.1}) {
+      SCOPED_TRACE(std::string(pair.a) + (pair.bottomA ? " bottom" : "") + " and " + pair.b +
+                   (pair.bottomB ? " bottom" : "") + (overlap > 0 ? ", overlapping by 0.1 mm" : ", 0.1 mm apart"));
+      cBox a = courtyardOf(pair.libraryA, pair.a), b = courtyardOf(pair.libraryB, pair.b);
+      // Mirrored, a courtyard's x turns round its origin.
+      const auto mirrored = [](cBox box, bool bottom) {
+        return bottom ? cBox(-box.right, box.bottom, -box.left, box.top) : box;
+      };
+      a = mirrored(a, pair.bottomA);
+      b = mirrored(b, pair.bottomB);
+      // A at (20 20); B beside it, to the right or above, with its middle level with A's.
+      const double ax = 20, ay = 20;
+      double bx = ax, by = ay;
+      if (pair.alongX) {
+        bx = ax + Mm(a.right) - Mm(b.left) - overlap;
+        by = ay + Mm(a.GetCenterY()) - Mm(b.GetCenterY());
+      } else {
+        by = ay + Mm(a.top) - Mm(b.bottom) - overlap;
+        bx = ax + Mm(a.GetCenterX()) - Mm(b.GetCenterX());
+      }
+      std::unique_ptr<oDrawing> drawing =
+          MakeBoard(home.path(), QStringLiteral("pair%1").arg(++n),
+                    {{QLatin1String(pair.a), QLatin1String(pair.libraryA), QStringLiteral("A"), ax, ay, pair.bottomA},
+                     {QLatin1String(pair.b), QLatin1String(pair.libraryB), QStringLiteral("B"), bx, by, pair.bottomB}},
+                    40, 40);
+      ASSERT_TRUE(drawing && drawing->GetBoard());
+      const QStringList expected = overlap > 0 && pair.keepoutLayer
+                                       ? QStringList{QStringLiteral("Keepout on %1").arg(pair.keepoutLayer)}
+                                       : QStringList();
+      EXPECT_EQ(Texts(CheckBoard(*drawing, rules)), expected);
+    }
+  }
+}
+
+// The reproducer: an SOIC-8 and an R0402 placed at the same spot of a new board, the
+// resistor under the IC; the DRC of the board the commands write finds the two
+// courtyards over each other.
+TEST(LibraryCache, TheDrcOfANewBoardFindsAResistorPlacedUnderAnIc)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  cProcessOptions options;
+  options.home = work.path() + QStringLiteral("/home");
+  options.workingDirectory = work.path();
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  const cProcessResult run = RunKelvo(
+      {QStringLiteral("-C"),
+       QStringLiteral("GRID mm; LAYER 20; WIRE 0.1 (0 0) (30 0) (30 30) (0 30) (0 0); ADD SOIC-8@kelvo-ics.lbr (15 15); "
+                      "ADD R0402@kelvo-passives.lbr (15 15); DRC; WRITE; QUIT"),
+       QStringLiteral("new.brd")},
+      options);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0) << SaidByRun(run).toStdString();
+  const QString board = work.path() + QStringLiteral("/new.brd");
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
+  ASSERT_TRUE(drawing && drawing->GetBoard()) << SaidByRun(run).toStdString();
+  ASSERT_EQ(drawing->GetBoard()->GetElements().Count(), 2);
+  cMessageAnswers answers;
+  const cDesignRules own = *drawing->GetDesignRules();
+  EXPECT_EQ(Texts(CheckBoard(*drawing, own)), QStringList{QStringLiteral("Keepout on 39")});
+}
+
+// Silk keeps 0.15 mm from the copper of every land and hole of every package: with the
+// stop mask 0.15 mm around every land and its check on, the DRC of every package, each
+// in a cell of its own, finds no silk over a mask opening.
+TEST(LibraryCache, SilkKeepsClearOfEveryLandOfEveryPackage)
 {
   const QJsonObject table = PadTable();
   QTemporaryDir home;
@@ -321,65 +756,257 @@ TEST(LibraryCache, EveryPackagePassesTheDrcAloneOnABoardWithTheDefaultRules)
   cMessageAnswers answers;
   cDesignRules rules;
   ASSERT_TRUE(rules.ReadDruFile(InstalledPath(QStringLiteral("examples/design rules/examples/default.dru"))));
+  rules.checkStop = true;
+  rules.mlMinStopFrame = rules.mlMaxStopFrame = UnitsPerMm * 15 / 100;
   for (const QString& name : LibraryNames()) {
     SCOPED_TRACE(name.toStdString());
     const QJsonObject packages = table.value(name).toObject();
     if (packages.isEmpty())
       continue;
-    // A copy under a name of its own: a fresh start installs the cache's library of the
-    // same name as a managed library, and ADD would then ask which one is meant.
-    const QString copy = QStringLiteral("drc-") + name;
-    ASSERT_TRUE(QFile::copy(CacheFile(name + ".lbr"), home.path() + QLatin1Char('/') + copy + ".lbr"));
-    // Rows of packages, each in a cell of its own size plus 5 mm.
-    QString script = QStringLiteral("GRID MM;\nUSE '%1/%2.lbr';\n").arg(home.path(), copy);
+    QString report;
+    std::unique_ptr<oDrawing> library = LoadLibrary(name, &report);
+    ASSERT_TRUE(library && library->GetLibrary());
+    const std::map<QString, oPackage*> byName = PackagesOf(*library);
+    // Cells 5 mm apart, room for the names and values of the parts beside them.
+    std::vector<tPlaced> parts;
     double x = 5, y = 5, rowHeight = 0, width = 0;
-    int n = 0;
     for (const QString& package : packages.keys()) {
-      double l = 0, r = 0, b = 0, t = 0;
-      for (const QJsonValue& value : packages.value(package).toObject().value(QLatin1String("lands")).toArray()) {
-        const QJsonObject land = value.toObject();
-        const double hx = land.contains(QLatin1String("dx")) ? land.value(QLatin1String("dx")).toDouble() / 2
-                                                             : land.value(QLatin1String("diameter")).toDouble();
-        const double hy = land.contains(QLatin1String("dy")) ? land.value(QLatin1String("dy")).toDouble() / 2 : hx;
-        l = std::min(l, land.value(QLatin1String("x")).toDouble() - hx);
-        r = std::max(r, land.value(QLatin1String("x")).toDouble() + hx);
-        b = std::min(b, land.value(QLatin1String("y")).toDouble() - hy);
-        t = std::max(t, land.value(QLatin1String("y")).toDouble() + hy);
-      }
-      const double w = std::max(-l, r) * 2 + 5, h = std::max(-b, t) * 2 + 5;
-      if (x + w > 400)
+      const cBox courtyard = RectanglesOn(byName.at(package), 39);
+      const double w = Mm(Width(courtyard)) + 5, h = Mm(Height(courtyard)) + 5;
+      if (x + w > 300)
         x = 5, y += rowHeight, rowHeight = 0;
-      script += QStringLiteral("ADD '%1@%2' 'P%3' R0 (%4 %5);\n")
-                    .arg(package, copy)
-                    .arg(++n)
-                    .arg(x + w / 2)
-                    .arg(y + h / 2);
+      parts.push_back({package, name, QStringLiteral("P%1").arg(parts.size() + 1), x + 2.5 - Mm(courtyard.left),
+                       y + 2.5 - Mm(courtyard.bottom), false});
       x += w;
       width = std::max(width, x);
       rowHeight = std::max(rowHeight, h);
     }
-    const double height = y + rowHeight + 5;
-    script += QStringLiteral("LAYER 20;\nWIRE 0 (0 0) (%1 0) (%1 %2) (0 %2) (0 0);\nWRITE;\nQUIT;\n")
-                  .arg(width + 5)
-                  .arg(height);
-    const QString board = home.path() + QLatin1Char('/') + name + QStringLiteral(".brd");
-    const QString scriptFile = home.path() + QLatin1Char('/') + name + QStringLiteral(".scr");
-    ASSERT_TRUE(WriteFileBytes(scriptFile, script.toUtf8()));
-    cProcessOptions options;
-    options.home = home.path() + QStringLiteral("/home");
-    options.workingDirectory = home.path();
-    // The windows stay open until the commands have run.
-    options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
-    options.timeoutMs = 180000;
-    const cProcessResult run =
-        RunKelvo({QStringLiteral("-C"), QStringLiteral("SCRIPT '%1'").arg(scriptFile), board}, options);
-    ASSERT_FALSE(run.timedOut);
-    EXPECT_EQ(run.exitCode, 0) << SaidByRun(run).toStdString();
-    std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
-    ASSERT_TRUE(drawing && drawing->GetBoard()) << SaidByRun(run).toStdString();
-    EXPECT_EQ(drawing->GetBoard()->GetElements().Count(), packages.size());
-    EXPECT_EQ(DrcFindings(*drawing, rules), QStringList());
+    std::unique_ptr<oDrawing> drawing = MakeBoard(home.path(), name + QStringLiteral("-silk"), parts, width + 5,
+                                                  y + rowHeight + 5);
+    ASSERT_TRUE(drawing && drawing->GetBoard());
+    QStringList silk;
+    for (const tFinding& finding : CheckBoard(*drawing, rules))
+      if (finding.kind == QLatin1String("Stop Mask"))
+        silk << QStringLiteral("at %1 %2").arg(Mm(finding.box.GetCenterX())).arg(Mm(finding.box.GetCenterY()));
+    EXPECT_EQ(silk, QStringList());
   }
+}
+
+// An exposed pad has no paste of its own: a grid of windows on tCream inside it, apart
+// from one another, lets through about 60 % of its area, so that the part does not float
+// on the paste.
+TEST(LibraryCache, ExposedPadsTakeTheirPasteThroughAGridOfWindows)
+{
+  int pads = 0;
+  for (const QString& name : LibraryNames()) {
+    QString report;
+    std::unique_ptr<oDrawing> drawing = LoadLibrary(name, &report);
+    ASSERT_TRUE(drawing && drawing->GetLibrary());
+    for (oPackage* package : drawing->GetLibrary()->GetPackages()) {
+      SCOPED_TRACE((name + QLatin1Char('/') + package->GetName()).toStdString());
+      std::vector<cBox> windows;
+      for (oRectangle* rectangle : Children<oRectangle>(package))
+        if (rectangle->GetLayer() == 31)
+          windows.emplace_back(rectangle->GetX1(), rectangle->GetY1(), rectangle->GetX2(), rectangle->GetY2());
+      oSmd* exposed = nullptr;
+      for (oSmd* smd : Children<oSmd>(package))
+        if (smd->GetName() == QLatin1String("EP"))
+          exposed = smd;
+      if (!exposed) {
+        EXPECT_TRUE(windows.empty());
+        continue;
+      }
+      ++pads;
+      EXPECT_FALSE(exposed->GetCream());
+      ASSERT_GE(windows.size(), 4u);
+      double area = 0;
+      for (size_t i = 0; i < windows.size(); ++i) {
+        EXPECT_TRUE(Encloses(exposed->GetExtent(), windows[i]));
+        area += Mm(Width(windows[i])) * Mm(Height(windows[i]));
+        for (size_t j = 0; j < i; ++j)
+          EXPECT_FALSE(Overlap(windows[i], windows[j]));
+      }
+      const double share = area / (Mm(exposed->GetDx()) * Mm(exposed->GetDy()));
+      EXPECT_GT(share, 0.55);
+      EXPECT_LT(share, 0.65);
+    }
+  }
+  EXPECT_EQ(pads, 7) << "the QFN packages";
+}
+
+// The lands of the common packages measured against land-pattern figures written here,
+// not taken from the generator's tables: Z (outer edge to outer edge of two opposite
+// lands), G (inner edge to inner edge) and X (a land's width) within 0.05 mm. The figures
+// are the IPC-7351B nominal ones and the makers' patterns that follow them: those
+// published for the chips 0603 to 1206, SOT-23-5 and -6, SOIC-8, TSSOP-20, the 4 x 4 mm
+// QFN-24 and the SOT-23's Z; the others worked by hand with the standard's formula, goals
+// and tolerances from the JEDEC or EIA outline named beside them, gull-wing lands ending
+// at the body.
+TEST(LibraryCache, CommonPackagesHaveThePublishedNominalLands)
+{
+  struct tFigure {
+    const char* library;
+    const char* package;
+    const char* inner;   // the land on the left or at the bottom
+    const char* outer;   // the land opposite it
+    bool alongX;
+    double z, g, x;
+  };
+  const tFigure figures[] = {
+      // EIA 1005: L 0.95-1.05, W 0.45-0.55, T 0.15-0.35, the goals below 1608
+      {"kelvo-passives", "R0402", "1", "2", true, 1.30, 0.30, 0.60},
+      // published: R0603 Z 2.45, G 0.75, X 0.95 (0.85 x 0.95 mm lands)
+      {"kelvo-passives", "R0603", "1", "2", true, 2.45, 0.75, 0.95},
+      {"kelvo-passives", "C0603", "1", "2", true, 2.45, 0.75, 0.95},
+      // published: R0805 1.00 x 1.40 mm lands at 1.85 mm, Z 2.85, G 0.85
+      {"kelvo-passives", "R0805", "1", "2", true, 2.85, 0.85, 1.40},
+      {"kelvo-discretes", "LED0805", "C", "A", true, 2.85, 0.85, 1.40},
+      // published: R1206 1.125 x 1.75 mm lands at 2.925 mm
+      {"kelvo-passives", "R1206", "1", "2", true, 4.05, 1.80, 1.75},
+      // published: Z 3.35; TO-236 AB: E 2.10-2.64, L 0.30-0.60, b 0.30-0.50, body E1 1.20-1.40
+      {"kelvo-discretes", "SOT-23", "1", "3", false, 3.35, 1.20, 0.60},
+      // published (MO-178): 1.10 x 0.60 mm lands at 2.60 mm
+      {"kelvo-discretes", "SOT-23-5", "1", "5", false, 3.70, 1.50, 0.60},
+      {"kelvo-discretes", "SOT-23-6", "1", "6", false, 3.70, 1.50, 0.60},
+      // published: 1.55 x 0.60 mm lands at 5.40 mm
+      {"kelvo-ics", "SOIC-8", "1", "8", false, 6.95, 3.85, 0.60},
+      // published: 1.50 x 0.45 mm lands at 5.80 mm
+      {"kelvo-ics", "TSSOP-20", "1", "20", false, 7.30, 4.30, 0.45},
+      // published: 0.875 x 0.25 mm lands, Z 4.75
+      {"kelvo-ics", "QFN-24", "1", "18", true, 4.75, 3.00, 0.25},
+      // MS-026 BBC: D 8.80-9.20, L 0.45-0.75, b 0.17-0.27, body 6.90-7.10, the goals of fine
+      // pitches
+      {"kelvo-ics", "LQFP-48", "1", "36", true, 9.95, 6.90, 0.25},
+      // DO-214AC, J leads: E 4.83-5.59, L 0.76-1.60, b 1.27-1.63
+      {"kelvo-discretes", "SMA", "C", "A", true, 5.60, 1.40, 1.70},
+      // DO-213AA, end caps: L 3.30-3.70, T 0.25-0.50, D 1.40-1.60
+      {"kelvo-discretes", "MINIMELF", "C", "A", true, 4.55, 2.25, 1.75},
+  };
+  const double within = 0.05 + 1e-6;
+  std::map<QString, std::unique_ptr<oDrawing>> libraries;
+  for (const tFigure& figure : figures) {
+    SCOPED_TRACE(figure.package);
+    std::unique_ptr<oDrawing>& drawing = libraries[QLatin1String(figure.library)];
+    if (!drawing) {
+      QString report;
+      drawing = LoadLibrary(QLatin1String(figure.library), &report);
+    }
+    ASSERT_TRUE(drawing && drawing->GetLibrary());
+    const std::map<QString, oPackage*> byName = PackagesOf(*drawing);
+    ASSERT_EQ(byName.count(QLatin1String(figure.package)), 1u);
+    cBox inner, outer;
+    for (oContact* contact : Children<oContact>(byName.at(QLatin1String(figure.package)))) {
+      if (contact->GetName() == QLatin1String(figure.inner))
+        inner = contact->GetExtent();
+      if (contact->GetName() == QLatin1String(figure.outer))
+        outer = contact->GetExtent();
+    }
+    ASSERT_FALSE(inner.IsEmpty() || outer.IsEmpty());
+    const double z = figure.alongX ? Mm(outer.right - inner.left) : Mm(outer.top - inner.bottom);
+    const double g = figure.alongX ? Mm(outer.left - inner.right) : Mm(outer.bottom - inner.top);
+    const double x = figure.alongX ? Mm(Height(inner)) : Mm(Width(inner));
+    EXPECT_NEAR(z, figure.z, within) << "Z";
+    EXPECT_NEAR(g, figure.g, within) << "G";
+    EXPECT_NEAR(x, figure.x, within) << "X";
+    EXPECT_EQ(figure.alongX ? Mm(Height(outer)) : Mm(Width(outer)), x) << "both lands alike";
+  }
+}
+
+// A through-hole lead's hole is its largest diagonal plus the IPC-7251 nominal
+// allowance of 0.20 mm, rounded up to 0.05 mm, from the lead sizes published for each
+// part: never a hole the lead's corners do not pass through freely.
+TEST(LibraryCache, ThroughHoleDrillsPassTheLeadsDiagonalWithTheStandardsAllowance)
+{
+  struct tLead {
+    const char* library;
+    const char* package;
+    double width, thickness;  // a round lead: its diameter and 0
+  };
+  const tLead leads[] = {
+      {"kelvo-connectors", "HDR1X02-1.27", 0.40, 0.40}, {"kelvo-connectors", "HDR2X10-1.27", 0.40, 0.40},
+      {"kelvo-connectors", "HDR1X02-2.54", 0.64, 0.64}, {"kelvo-ics", "TO-220", 0.90, 0.60},
+      {"kelvo-discretes", "TO-220", 0.90, 0.60},         {"kelvo-ics", "DIP-8", 0.56, 0.36},
+      {"kelvo-ics", "DIP-40", 0.56, 0.36},               {"kelvo-discretes", "TO-92", 0.56, 0.51},
+      {"kelvo-discretes", "DO-41", 0.86, 0},             {"kelvo-discretes", "LED-5MM", 0.50, 0.50},
+      {"kelvo-passives", "AXIAL-7.62", 0.60, 0},
+  };
+  std::map<QString, std::unique_ptr<oDrawing>> libraries;
+  for (const tLead& lead : leads) {
+    SCOPED_TRACE(std::string(lead.library) + "/" + lead.package);
+    std::unique_ptr<oDrawing>& drawing = libraries[QLatin1String(lead.library)];
+    if (!drawing) {
+      QString report;
+      drawing = LoadLibrary(QLatin1String(lead.library), &report);
+    }
+    ASSERT_TRUE(drawing && drawing->GetLibrary());
+    const std::map<QString, oPackage*> byName = PackagesOf(*drawing);
+    ASSERT_EQ(byName.count(QLatin1String(lead.package)), 1u);
+    const double diagonal = std::hypot(lead.width, lead.thickness);
+    int pads = 0;
+    for (oPad* pad : Children<oPad>(byName.at(QLatin1String(lead.package)))) {
+      ++pads;
+      EXPECT_GE(Mm(pad->GetDrill()), diagonal + 0.20 - 1e-6) << pad->GetName().toStdString();
+      EXPECT_LE(Mm(pad->GetDrill()), diagonal + 0.25 + 1e-6) << pad->GetName().toStdString();
+    }
+    EXPECT_GE(pads, 2);
+  }
+}
+
+// The USB Type-C receptacle as its datasheet's layout has it: the shell's four legs in
+// plated slots, each a long pad around the milled contour of a 0.6 mm wide slot 1.2 to
+// 1.7 mm long on layer 46, closed and inside the pad's copper, and the two plastic pegs
+// in non-plated holes of 0.65 mm.
+TEST(LibraryCache, TheUsbReceptacleHasPlatedSlotsForItsShellAndHolesForItsPegs)
+{
+  QString report;
+  std::unique_ptr<oDrawing> drawing = LoadLibrary(QStringLiteral("kelvo-connectors"), &report);
+  ASSERT_TRUE(drawing && drawing->GetLibrary());
+  const std::map<QString, oPackage*> byName = PackagesOf(*drawing);
+  ASSERT_EQ(byName.count(QStringLiteral("USB-C-16")), 1u);
+  oPackage* package = byName.at(QStringLiteral("USB-C-16"));
+  EXPECT_TRUE(package->GetDescription().contains(QLatin1String("HRO TYPE-C-31-M-12")))
+      << package->GetDescription().toStdString();
+  const QList<oWire*> milled = [&] {
+    QList<oWire*> wires;
+    for (oWire* wire : Children<oWire>(package))
+      if (wire->GetLayer() == 46)
+        wires << wire;
+    return wires;
+  }();
+  int legs = 0;
+  for (oPad* pad : Children<oPad>(package)) {
+    SCOPED_TRACE(pad->GetName().toStdString());
+    ++legs;
+    EXPECT_TRUE(pad->GetName().startsWith(QLatin1Char('S')));
+    EXPECT_EQ(pad->GetNominalShape(), int(psLong));
+    EXPECT_EQ(pad->GetDrill(), UnitsPerMm * 6 / 10) << "the drill as wide as the slot";
+    const cBox copper = pad->GetExtent();
+    cBox slot;
+    std::map<std::pair<int32_t, int32_t>, int> ends;
+    for (oWire* wire : milled)
+      if (Encloses(copper, wire->GetExtent())) {
+        slot.Unite(wire->GetExtent());
+        for (const bool second : {false, true}) {
+          const tPoint end = wire->GetEndPoint(second);
+          ++ends[{end.x, end.y}];
+        }
+      }
+    ASSERT_FALSE(slot.IsEmpty()) << "a milled contour inside the pad";
+    for (const auto& end : ends)
+      EXPECT_EQ(end.second, 2) << "a closed contour";
+    EXPECT_NEAR(Mm(Width(slot)), 0.6, 1e-3);
+    EXPECT_GE(Mm(Height(slot)), 1.2 - 1e-3);
+    EXPECT_LE(Mm(Height(slot)), 1.7 + 1e-3);
+    int32_t x = 0, y = 0;
+    pad->GetCenter(x, y);
+    EXPECT_EQ(slot.GetCenterX(), x);
+    EXPECT_EQ(slot.GetCenterY(), y);
+  }
+  EXPECT_EQ(legs, 4);
+  const QList<oHole*> holes = Children<oHole>(package);
+  ASSERT_EQ(holes.size(), 2);
+  for (oHole* hole : holes)
+    EXPECT_EQ(hole->GetDrill(), UnitsPerMm * 65 / 100);
 }
 
 // The generator run from the tree writes every file of the cache and the land table

@@ -35,14 +35,21 @@ def el(tag, *pairs):
 
 # ------------------------------------------------------------------ drawing primitives
 
-def wire(x1, y1, x2, y2, width, layer):
+def wire(x1, y1, x2, y2, width, layer, curve=None):
+    """A line, or with curve an arc of that many degrees (anticlockwise when positive)."""
     return el("wire", ("x1", float(x1)), ("y1", float(y1)), ("x2", float(x2)), ("y2", float(y2)),
-              ("width", float(width)), ("layer", layer))
+              ("width", float(width)), ("layer", layer), ("curve", None if curve is None else float(curve)))
 
 
 def rect_outline(x1, y1, x2, y2, width, layer):
     return (wire(x1, y1, x2, y1, width, layer) + wire(x2, y1, x2, y2, width, layer) +
             wire(x2, y2, x1, y2, width, layer) + wire(x1, y2, x1, y1, width, layer))
+
+
+def rectangle(x1, y1, x2, y2, layer):
+    """A filled rectangle."""
+    return el("rectangle", ("x1", float(x1)), ("y1", float(y1)), ("x2", float(x2)), ("y2", float(y2)),
+              ("layer", layer))
 
 
 def circle(x, y, radius, width, layer):
@@ -72,15 +79,20 @@ class Package:
         self.lands = []   # dicts: name, x, y, dx, dy (smd) or drill, diameter (pad)
         self.drawing = []
         self.holes = []
+        self.silk = []    # silk lines and circles, drawn once clear of the lands
+        self.courtyard = None   # (x1, y1, x2, y2)
+        # Design rules the package needs other than those of the shipped rule sets:
+        # rule name to value in mm, as its description says.
+        self.needs = {}
 
     def smd(self, name, x, y, dx, dy, roundness=None, stop=True, cream=True):
         self.lands.append({"kind": "smd", "name": str(name), "x": round(x, 4), "y": round(y, 4),
                            "dx": round(dx, 4), "dy": round(dy, 4), "roundness": roundness,
                            "stop": stop, "cream": cream})
 
-    def pad(self, name, x, y, drill, diameter, shape=None):
+    def pad(self, name, x, y, drill, diameter, shape=None, rot=None):
         self.lands.append({"kind": "pad", "name": str(name), "x": round(x, 4), "y": round(y, 4),
-                           "drill": round(drill, 4), "diameter": round(diameter, 4), "shape": shape})
+                           "drill": round(drill, 4), "diameter": round(diameter, 4), "shape": shape, "rot": rot})
 
     def draw(self, xml):
         self.drawing.append(xml)
@@ -96,8 +108,15 @@ class Package:
                 row.update(dx=land["dx"], dy=land["dy"], cream=land["cream"])
             else:
                 row.update(drill=land["drill"], diameter=land["diameter"])
+                if land.get("shape"):
+                    row.update(shape=land["shape"])
             rows.append(row)
-        return {"pin1": self.pin1, "lands": rows, "holes": [list(h) for h in self.holes]}
+        out = {"pin1": self.pin1, "lands": rows, "holes": [list(h) for h in self.holes]}
+        if self.courtyard:
+            out["courtyard"] = list(self.courtyard)
+        if self.needs:
+            out["needs"] = dict(self.needs)
+        return out
 
     def xml(self, urn):
         out = "<package %s>\n" % attrs([("name", self.name), ("urn", urn)])
@@ -111,7 +130,7 @@ class Package:
             else:
                 out += el("pad", ("name", land["name"]), ("x", float(land["x"])), ("y", float(land["y"])),
                           ("drill", float(land["drill"])), ("diameter", float(land["diameter"])),
-                          ("shape", land["shape"]))
+                          ("shape", land["shape"]), ("rot", land.get("rot")))
         for h in self.holes:
             out += hole(*h)
         out += "".join(self.drawing)

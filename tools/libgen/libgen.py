@@ -2,8 +2,9 @@
 """Writes the library cache of the installation from the tables of packages.py.
 
 Every package is built from public package dimensions (JEDEC outlines, the chip sizes of
-the resistor and capacitor makers) by the land-pattern rules of land.py: a land's toe, heel
-and side are the lead's extent plus the goals written beside each table row. Symbols and
+the resistor and capacitor makers, with their tolerances) by the land-pattern rules that
+packages.py opens with: IPC-7351B at its nominal density, with courtyards on the keepout
+layers. Symbols and
 devices come from parts.py. Nothing is read from any other tool; the output depends only
 on the tables, so two runs write the same bytes.
 
@@ -27,7 +28,8 @@ from lbrxml import write_library  # noqa: E402
 AUTHOR = "kelvo"
 HUB_ID = 1
 HUB_NAME = "Kelvo"
-VERSION = 1
+# Raised with every change to the libraries, so that an installed cache takes the new ones.
+VERSION = 2
 
 DESCRIPTION = """Kelvo starter libraries
 =======================
