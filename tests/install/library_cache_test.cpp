@@ -767,16 +767,24 @@ TEST(LibraryCache, SilkKeepsClearOfEveryLandOfEveryPackage)
     std::unique_ptr<oDrawing> library = LoadLibrary(name, &report);
     ASSERT_TRUE(library && library->GetLibrary());
     const std::map<QString, oPackage*> byName = PackagesOf(*library);
-    // Cells 5 mm apart, room for the names and values of the parts beside them.
+    // Cells 5 mm apart around all that a package draws but its texts, room for the names
+    // and values of the parts beside them.
     std::vector<tPlaced> parts;
+    std::vector<std::pair<QString, cBox>> cells;
     double x = 5, y = 5, rowHeight = 0, width = 0;
     for (const QString& package : packages.keys()) {
-      const cBox courtyard = RectanglesOn(byName.at(package), 39);
-      const double w = Mm(Width(courtyard)) + 5, h = Mm(Height(courtyard)) + 5;
+      cBox extent;
+      for (oAny* child : Children<oAny>(byName.at(package)))
+        if (!dynamic_cast<oText*>(child))
+          extent.Unite(child->GetExtent());
+      const double w = Mm(Width(extent)) + 5, h = Mm(Height(extent)) + 5;
       if (x + w > 300)
         x = 5, y += rowHeight, rowHeight = 0;
-      parts.push_back({package, name, QStringLiteral("P%1").arg(parts.size() + 1), x + 2.5 - Mm(courtyard.left),
-                       y + 2.5 - Mm(courtyard.bottom), false});
+      parts.push_back({package, name, QStringLiteral("P%1").arg(parts.size() + 1), x + 2.5 - Mm(extent.left),
+                       y + 2.5 - Mm(extent.bottom), false});
+      cells.emplace_back(package, cBox(int32_t(std::lround(x * UnitsPerMm)), int32_t(std::lround(y * UnitsPerMm)),
+                                       int32_t(std::lround((x + w) * UnitsPerMm)),
+                                       int32_t(std::lround((y + h) * UnitsPerMm))));
       x += w;
       width = std::max(width, x);
       rowHeight = std::max(rowHeight, h);
@@ -786,8 +794,14 @@ TEST(LibraryCache, SilkKeepsClearOfEveryLandOfEveryPackage)
     ASSERT_TRUE(drawing && drawing->GetBoard());
     QStringList silk;
     for (const tFinding& finding : CheckBoard(*drawing, rules))
-      if (finding.kind == QLatin1String("Stop Mask"))
-        silk << QStringLiteral("at %1 %2").arg(Mm(finding.box.GetCenterX())).arg(Mm(finding.box.GetCenterY()));
+      if (finding.kind == QLatin1String("Stop Mask")) {
+        const int32_t cx = finding.box.GetCenterX(), cy = finding.box.GetCenterY();
+        QString package;
+        for (const auto& cell : cells)
+          if (cell.second.left <= cx && cx <= cell.second.right && cell.second.bottom <= cy && cy <= cell.second.top)
+            package = cell.first;
+        silk << package + QStringLiteral(" at %1 %2").arg(Mm(cx)).arg(Mm(cy));
+      }
     EXPECT_EQ(silk, QStringList());
   }
 }
