@@ -88,6 +88,27 @@ QString WritableFolder(const QString& list)
   return folder.isNull() ? QString() : ExpandPathVariables(folder);
 }
 
+// Where the output of a board goes that the temporary folder holds, a copy of an
+// example that goes when the program ends: the user's CAM folder, made when it is not
+// there yet, else the projects folder, else the home folder.
+QString UsersOutputFolder()
+{
+  QString folder = WritableFolder(GetCamDirectories());
+  for (const QString& entry : GetCamDirectories().split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    if (!folder.isEmpty())
+      break;
+    const QString path = ExpandPathVariables(entry);
+    if (!IsInProgramFolder(path) && !cTempFolder::Instance().Contains(path) && QDir().mkpath(path) &&
+        QFileInfo(path).isWritable())
+      folder = path;
+  }
+  if (folder.isEmpty())
+    folder = WritableFolder(GetProjectDirectory());
+  if (folder.isEmpty())
+    folder = WritableFolder(GetProjectsDirectories());
+  return folder.isEmpty() ? QDir::homePath() : folder;
+}
+
 // A box of the window's own with its standard icon, title and text.
 QMessageBox* MakeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                      QMessageBox::StandardButtons buttons)
@@ -606,16 +627,25 @@ void cCamExporterInterface::OnRequestProcessJob(const QJsonObject& job, bool Cre
 void cCamExporterInterface::OnRequestSelectOutputLocation(bool CreateZip, bool ExportToProjectDir)
 {
   const QFileInfo boardFile(GetBoardFile());
+  QString folder = boardFile.absolutePath();
+  // Files written beside an example's copy would go with the copy at the end of the
+  // program, after the run said it succeeded: they are offered a folder of the user's.
+  const bool temporaryCopy = cTempFolder::Instance().Contains(GetBoardFile());
+  if (temporaryCopy) {
+    folder = UsersOutputFolder();
+    ShowStatusMessage(TR("The board is a copy of an example that is deleted when the program ends: its output is "
+                         "proposed in %1.")
+                          .arg(QDir::toNativeSeparators(folder)));
+  }
   if (CreateZip) {
     const QString date = QDateTime::currentDateTimeUtc().date().toString(QStringLiteral("yyyy-MM-dd"));
     const QString proposal =
-        boardFile.absolutePath() + QLatin1Char('/') + boardFile.completeBaseName() + QLatin1Char('_') + date +
-        QStringLiteral(".zip");
+        folder + QLatin1Char('/') + boardFile.completeBaseName() + QLatin1Char('_') + date + QStringLiteral(".zip");
     outputLocation = AskOneFile(TR("Create ZIP archive"), proposal, TR("ZIP archive (*.zip)"), true);
-  } else if (ExportToProjectDir) {
-    outputLocation = boardFile.absolutePath();
+  } else if (ExportToProjectDir && !temporaryCopy) {
+    outputLocation = folder;
   } else {
-    outputLocation = AskExistingFolder(TR("Select output directory"), boardFile.absolutePath());
+    outputLocation = AskExistingFolder(TR("Select output directory"), folder);
   }
 }
 

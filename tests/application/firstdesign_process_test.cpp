@@ -2,6 +2,8 @@
 // the program: a library of one's own saved into the library folder, a schematic that places its parts without a restart, the
 // board made from it with one connection routed and a ground pour on the bottom, then
 // the design rule check and the default CAM job, whose Gerber files gerbv reads.
+#include "window_cleanup.h"
+#include "cam_ui/camexporterinterface.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
 #include "file_contents.h"
@@ -12,9 +14,25 @@
 #include "process_runner.h"
 #include "settings.h"
 #include "../output/gerbv_runner.h"
+#include "controls/iconset.h"
+#include "dialog_driver.h"
+#include "dialogs/filedialog.h"
+#include "directories.h"
+#include "editor/windowfiles.h"
+#include "files.h"
+#include "message_answers.h"
+#include "scoped_environment.h"
+#include "scoped_setting.h"
+#include "UI/ControlPanel/u_panel.h"
+#include "UI/ControlPanel/u_panel_items.h"
+#include "UI/ControlPanel/u_panel_main.h"
 
+#include <QAbstractButton>
 #include <QDir>
+#include <QDirIterator>
+#include <QMessageBox>
 #include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -205,4 +223,116 @@ TEST(FirstDesign, ALibrarySavedInOneRunIsUsedByTheSchematicAndTheBoardGoesToGerb
     EXPECT_TRUE(bottomText.contains("G36*")) << "the GND pour";
     EXPECT_FALSE(HasFlashAt(bottom, 10.95, 10)) << "no pad of the top on the bottom";
   }
+}
+
+// The demonstration project opened from the control panel is a copy in the temporary
+// folder, which goes when the program ends: its CAM output is offered the user's CAM
+// folder, in a folder, in a ZIP archive and with the project folder chosen for every
+// run, and the window says why; the files are there after the copy has gone.
+TEST(FirstDesign, TheDemonstrationProjectsCamOutputGoesIntoTheUsersFolder)
+{
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing";
+  CloseEditorWindowsAndPanel();
+  LoadSvgIcons(GetProgramFolder());
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
+  cScopedSetting projectFolder{"Project.Dir", ""};
+  cScopedSetting toProject{"Cam.ExportToProjectDirectory", "0"};
+  // The program's examples, the demonstration project among them.
+  QTemporaryDir examples(GetProgramFolder() + QStringLiteral("/examples-XXXXXX"));
+  ASSERT_TRUE(examples.isValid());
+  const QString demo = QDir(examples.path()).canonicalPath() + QStringLiteral("/led-driver");
+  ASSERT_TRUE(QDir().mkpath(demo));
+  for (const char* name : {"led-driver.brd", "led-driver.sch", "kelvo.epf"})
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/examples/projects/examples/"
+                                           "led-driver/") + QLatin1String(name),
+                            demo + QLatin1Char('/') + QLatin1String(name)));
+  // The user's own folder comes first in the list of CAM folders.
+  const QString cam = ExpandPathVariables(GetCamDirectories().section(QLatin1Char(';'), 0, 0));
+  ASSERT_FALSE(cam.isEmpty());
+  ASSERT_FALSE(IsInProgramFolder(cam));
+
+  struct Case {
+    const char* name;
+    bool zip;
+    bool toProject;
+    const char* asked;
+  };
+  const Case cases[] = {
+      {"a folder", false, false, "Select output directory"},
+      {"a ZIP archive", true, false, "Create ZIP archive"},
+      {"the project folder", false, true, "Select output directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QDir(cam).removeRecursively();
+    cMessageAnswers answers;
+    answers.Answer(mbYes);
+    // Double-clicked in the tree.
+    cPanelTree tree{nullptr};
+    auto* entry = new cPanelTreeDir(&tree, QStringLiteral("Projects"), demo, QString(), QStringLiteral("*"), 'Z', false);
+    entry->setExpanded(true);
+    cPanelTreeFile* item = nullptr;
+    for (int i = 0; i < entry->childCount(); ++i)
+      if (auto* file = dynamic_cast<cPanelTreeFile*>(entry->child(i));
+          file && file->GetPath(false, QString()) == demo + QStringLiteral("/led-driver.brd"))
+        item = file;
+    ASSERT_NE(item, nullptr);
+    item->DefaultAction();
+    auto* board = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".brd"), false));
+    ASSERT_NE(board, nullptr) << answers.Texts().join('|').toStdString();
+    const QString copy = board->GetDrawing()->GetFilePath();
+    ASSERT_TRUE(cTempFolder::Instance().Contains(copy)) << copy.toStdString();
+
+    board->slotCamProcessorInCommand();
+    cCamExporterInterface* window = cControlPanel::GetCamWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetBoardFile(), copy);
+    // The user takes what the dialog proposes.
+    QStringList asked;
+    QString proposed;
+    const cFileDialogHook previous =
+        SetFileDialogHook([&](const QString& caption, const QString& folder, const QString& name) {
+          asked << caption;
+          proposed = name.isEmpty() ? folder : name;
+          return proposed;
+        });
+    cModalDriver driver;
+    QString completion;
+    driver.Queue([&](QWidget* dialog) {
+      auto* box = qobject_cast<QMessageBox*>(dialog);
+      ASSERT_NE(box, nullptr);
+      completion = box->text();
+      box->button(QMessageBox::Ok)->click();
+    });
+    window->OnRequestProcessJob(window->GetCamJob(), c.zip, true, c.toProject);
+    SetFileDialogHook(previous);
+    EXPECT_EQ(driver.TimedOut(), 0);
+    EXPECT_EQ(asked, QStringList{QLatin1String(c.asked)});
+    EXPECT_EQ(completion, QStringLiteral("Job processed successfully!"));
+    EXPECT_TRUE(window->statusBar()->currentMessage().contains(QDir::toNativeSeparators(cam)))
+        << window->statusBar()->currentMessage().toStdString();
+    const QString output = c.zip ? QFileInfo(proposed).path() : proposed;
+    EXPECT_EQ(QDir(output).canonicalPath(), QDir(cam).canonicalPath()) << proposed.toStdString();
+    EXPECT_FALSE(cTempFolder::Instance().Contains(proposed)) << proposed.toStdString();
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+    CloseEditorWindowsAndPanel();
+
+    // What the run wrote outlives the example's copy.
+    ASSERT_TRUE(QDir(QFileInfo(copy).path()).removeRecursively());
+    if (c.zip) {
+      EXPECT_TRUE(QFileInfo(proposed).isFile() && QFileInfo(proposed).size() > 0) << proposed.toStdString();
+      EXPECT_TRUE(proposed.endsWith(QStringLiteral(".zip")));
+      continue;
+    }
+    const QString top = cam + QStringLiteral("/CAMOutputs/GerberFiles/copper_top.gbr");
+    ASSERT_TRUE(QFileInfo::exists(top));
+    QString said;
+    const output_test::tGerbvRead read = output_test::ReadGerbvExport(gerbv, top, &said);
+    EXPECT_EQ(said, QString());
+    EXPECT_FALSE(read.flashes.empty()) << "the demonstration's pads";
+  }
+  QDir(cam).removeRecursively();
 }
