@@ -66,6 +66,8 @@ int TakeFreeNumber(int from)
 }
 // Reports and events are let through at most this often.
 constexpr int ActivityPeriod = 500;
+// The manual's first page, where its table of contents begins.
+constexpr int ManualStartTopic = 1;
 } // namespace BaseWindowState
 
 using namespace BaseWindowState;
@@ -359,8 +361,10 @@ bool cBaseWindow::OpenDocumentation(const QString& manual)
   }
   if (QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
     return true;
-  ShowError(TR("No program was found to show the manual:\n%1").arg(QDir::toNativeSeparators(manual)));
-  return false;
+  // Without a program of the desktop for it, the manual is the one the help window
+  // reads: it opens there at its start.
+  ShowHelp(ManualStartTopic);
+  return GetHelpWindow() != nullptr;
 }
 
 void cBaseWindow::HelpAboutKelvo()

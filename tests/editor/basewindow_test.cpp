@@ -22,6 +22,7 @@
 #include "webapi/webapi.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QTimer>
@@ -423,6 +424,43 @@ TEST(BaseWindow, DocumentationOpensTheManualOrSaysWhyNot)
   else
     EXPECT_EQ(files.opened, QList<QUrl>{QUrl::fromLocalFile(installed)})
         << installed.toStdString() << " " << answers.Texts().join('|').toStdString();
+}
+
+// A desktop without a program for the manual: Help > Documentation shows the manual in
+// the help window, at its start, and has nothing to complain about.
+TEST(BaseWindow, DocumentationWithoutADesktopViewerOpensTheHelpWindowAtTheManualsStart)
+{
+  QTemporaryDir dir;
+  const QString manual = dir.filePath(QStringLiteral("kelvo.htm"));
+  QByteArray pages = "<html><body>\n";
+  for (int page = 1; page <= 5; ++page)
+    pages += "<a name=\"" + QByteArray::number(page) + "\"></a>\n<p>page " + QByteArray::number(page) + "</p>\n";
+  ASSERT_TRUE(WriteFileBytes(manual, pages + "</body></html>\n"));
+  // The offscreen platform hands no file to a program of the desktop.
+  ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+  cHelpSystem helpSystem;
+  cMessageAnswers answers;
+  ASSERT_EQ(GetHelpWindow(), nullptr);
+  // The help window open elsewhere in the manual, or not open at all.
+  for (const int shownBefore : {0, 4}) {
+    SCOPED_TRACE(shownBefore);
+    if (shownBefore) {
+      ShowHelp(shownBefore);
+      ASSERT_NE(GetHelpWindow(), nullptr);
+      GetHelpWindow()->SetHelpFile(manual);
+      GetHelpWindow()->ShowTopic(shownBefore, true);
+      ASSERT_EQ(GetHelpWindow()->GetContent()->GetCurrentPage(), shownBefore);
+    }
+    answers.Clear();
+    EXPECT_TRUE(cBaseWindow::OpenDocumentation(manual));
+    EXPECT_EQ(answers.Texts(), QStringList()) << answers.Texts().join('|').toStdString();
+    cHelpWindow* help = GetHelpWindow();
+    ASSERT_NE(help, nullptr);
+    EXPECT_TRUE(help->isVisible());
+    if (shownBefore)
+      EXPECT_EQ(help->GetContent()->GetCurrentPage(), 1);
+    delete help;
+  }
 }
 
 TEST(BaseWindow, ReadOnlyBannerShowsForResourceFilesOnly)
