@@ -992,7 +992,10 @@ bool cEditorWindow::ShowsFile(const QString& fileName) const
 
 bool cEditorWindow::IsReadOnlyResource() const
 {
-  return cControlPanel::IsInProgramDirectories(windowFilePath());
+  // The drawing's own name: a Save As renames the drawing, not the window's file path,
+  // which stays the file the window was opened on.
+  const oDrawing* drawing = GetDrawing();
+  return cControlPanel::IsInProgramDirectories(drawing ? drawing->GetFilePath() : windowFilePath());
 }
 
 bool cEditorWindow::UserCanCancel()

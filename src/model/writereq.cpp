@@ -134,13 +134,21 @@ bool WriteRequest::Run(bool autoBackupMode, bool legacy)
   autoBackup = autoBackupMode;
   legacyCopy = legacy;
   interactive = !autoBackup;
-  const QString notedName = drawing ? drawing->GetFilePath() : currentName;
   for (;;) {
     if (AskName() && SaveFile(drawing, requestedName, !designBlockMode)) {
       const QString newName = drawing ? drawing->GetFilePath() : requestedName;
-      if (!cControlPanel::IsInProgramDirectories(newName) && cControlPanel::IsInProgramDirectories(notedName))
-        if (cBaseWindow* window = FindWindowForFile(newName, false))
-          window->UpdateReadOnlyBanner();
+      // Saved outside the program's folders the drawing is no resource any more: the
+      // banner goes, also from the partner's window, which a Save As of the pair moved
+      // along, and from a window that kept it through an earlier save.
+      if (!cControlPanel::IsInProgramDirectories(newName)) {
+        QStringList shown{newName};
+        if (const oDrawing* partner = drawing && !designBlockMode ? drawing->GetPartnerDrawing(nullptr) : nullptr)
+          if (!cControlPanel::IsInProgramDirectories(partner->GetFilePath()))
+            shown << partner->GetFilePath();
+        for (const QString& path : shown)
+          for (cBaseWindow* window : FindWindowsForFile(path))
+            window->UpdateReadOnlyBanner();
+      }
       return true;
     }
     if (cancelled || autoBackup || !WriteReq::CanAskAgain())

@@ -17,8 +17,21 @@
 #include "process_runner.h"
 #include "scoped_setting.h"
 #include "UI/ControlPanel/u_panel.h"
+#include "application_sheet.h"
+#include "dialogs/filedialog.h"
+#include "editor/editorwindowcore.h"
+#include "editor/windowfiles.h"
+#include "message_answers.h"
+#include "model/drawfile.h"
+#include "model/o_drawin.h"
+#include "scoped_environment.h"
+#include "screenshot.h"
+#include "u_ctrl/bannernotification.h"
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QImage>
+#include <QMenuBar>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QDragEnterEvent>
@@ -417,6 +430,144 @@ TEST(EditorFiles, ABoardOpenedThroughALinkIsLockedBesideTheFileItLeadsTo)
       EXPECT_FALSE(QFileInfo::exists(beside)) << beside.toStdString();
     EXPECT_TRUE(QFileInfo(opened).isSymLink());
     EXPECT_TRUE(ReadFileBytes(file).contains("<layer number=\"200\" name=\"a\""));
+  }
+}
+
+// ---- Examples ----
+
+// The demonstration project as the control panel opens it: a copy of its folder in the
+// program's temporary folder, the board and its schematic in their windows.
+class ExampleCopy : public testing::Test {
+protected:
+  void SetUp() override
+  {
+    ASSERT_TRUE(home.isValid());
+    previousHook = SetFileDialogContextHook([this](FileDialogContext& context) {
+      asked << context.title + QStringLiteral(": ") + context.fileName + QStringLiteral(" ") + context.filters;
+      return answer.isEmpty() ? QStringList() : QStringList{answer};
+    });
+  }
+  void TearDown() override
+  {
+    Close();
+    SetFileDialogContextHook(previousHook);
+  }
+  void Open()
+  {
+    const QString copy = cTempFolder::Instance().GetSubFolder(QStringLiteral("led-driver")) +
+                         QStringLiteral("/led-driver");
+    ASSERT_TRUE(QDir().mkpath(copy));
+    for (const char* name : {"led-driver.brd", "led-driver.sch", "kelvo.epf"})
+      ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/examples/projects/examples/"
+                                             "led-driver/") + QLatin1String(name),
+                              copy + QLatin1Char('/') + QLatin1String(name)));
+    ASSERT_TRUE(OpenFileWindow(cControlPanel::Instance(), copy + QStringLiteral("/led-driver.brd"), 0, false,
+                               nullptr, 0, QString(), cFileLocation()));
+    board = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".brd"), false));
+    schematic = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".sch"), false));
+    ASSERT_TRUE(board && schematic) << answers.Texts().join('|').toStdString();
+    ClearCommandQueue(board->GetQueue());
+    ClearCommandQueue(schematic->GetQueue());
+    ASSERT_TRUE(cTempFolder::Instance().Contains(schematic->GetDrawing()->GetFilePath()));
+  }
+  void Close()
+  {
+    for (cEditorWindow* window : {board.data(), schematic.data()})
+      delete window;
+    if (cControlPanel::Existing())
+      delete cControlPanel::Existing();
+  }
+  static bool ShowsBanner(cEditorWindow* window)
+  {
+    cBannerNotification* banner = window->GetCore()->GetBanner();
+    return banner && !banner->isHidden() && !banner->GetMessageLabel()->text().isEmpty();
+  }
+  // File > Save as... of the window's menu.
+  static void SaveAs(cEditorWindow* window)
+  {
+    QAction* entry = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+      if (!entry && action->text() == QStringLiteral("Save &as..."))
+        entry = action;
+    ASSERT_NE(entry, nullptr);
+    entry->trigger();
+    window->ProcessEvents();
+  }
+  QString Mine(const char* name) const { return home.filePath(folder + QLatin1Char('/') + QLatin1String(name)); }
+
+  QTemporaryDir home;
+  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
+  cMessageAnswers answers;
+  QPointer<cEditorWindow> board;
+  QPointer<cEditorWindow> schematic;
+  QString folder;
+  QString answer;
+  QStringList asked;
+  cFileDialogContextHook previousHook;
+};
+
+// Saved as the user's own file, the example is no resource any more: the banner goes
+// from the window saved and from its partner's, which went along, and stays gone
+// through the next saves. The dialog proposes the window's own drawing and kind.
+TEST_F(ExampleCopy, SaveAsIntoTheUsersFolderTakesTheReadOnlyBannerFromBothWindows)
+{
+  tApplicationSheet sheet;
+  struct Case {
+    const char* window;
+    const char* proposed;
+    const char* mine;
+    const char* folder;
+  };
+  const Case cases[] = {
+      {"schematic", "Save as: led-driver.sch Schematics (*.sch)", "mine.sch", "a"},
+      {"board", "Save as: led-driver.brd Boards (*.brd)", "mine.brd", "b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.window);
+    Close();
+    ASSERT_NO_FATAL_FAILURE(Open());
+    folder = QLatin1String(c.folder);
+    ASSERT_TRUE(QDir(home.path()).mkpath(folder));
+    ASSERT_TRUE(ShowsBanner(schematic));
+    cEditorWindow* saved = QLatin1String(c.window) == QLatin1String("board") ? board : schematic;
+    schematic->resize(1000, 700);
+    SaveScreenshot(schematic, QStringLiteral("example_banner_before_save_as_%1").arg(QLatin1String(c.window)));
+    asked.clear();
+    answer = Mine(c.mine);
+    SaveAs(saved);
+    EXPECT_EQ(asked, QStringList{QLatin1String(c.proposed)});
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+    EXPECT_EQ(board->GetDrawing()->GetFilePath(), Mine("mine.brd"));
+    EXPECT_EQ(schematic->GetDrawing()->GetFilePath(), Mine("mine.sch"));
+    EXPECT_FALSE(ShowsBanner(schematic));
+    EXPECT_FALSE(ShowsBanner(board));
+    EXPECT_FALSE(schematic->IsReadOnlyResource());
+    EXPECT_FALSE(board->IsReadOnlyResource());
+    const QImage after =
+        SaveScreenshot(schematic, QStringLiteral("example_banner_after_save_as_%1").arg(QLatin1String(c.window)));
+    EXPECT_FALSE(after.isNull());
+
+    // A change saved in place: still no banner, and the files read back as the pair.
+    TypeCommandLine(schematic, QStringLiteral("GRID MM; TEXT 'mine' (10 10);"));
+    TypeCommandLine(schematic, QStringLiteral("WRITE;"));
+    EXPECT_FALSE(ShowsBanner(schematic));
+    EXPECT_EQ(asked.size(), 1) << asked.join('|').toStdString();
+    std::unique_ptr<oDrawing> read(LoadDrawingFile(Mine("mine.sch"), cFileLocation(Mine("mine.sch")), false, true));
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read->GetSchematic(), nullptr);
+    EXPECT_TRUE(ReadFileBytes(Mine("mine.sch")).contains(">mine</text>"));
+    // Save As again, cancelled: each window proposes its own drawing under its new name.
+    const std::pair<cEditorWindow*, const char*> again[] = {{schematic, "Save as: mine.sch Schematics (*.sch)"},
+                                                            {board, "Save as: mine.brd Boards (*.brd)"}};
+    for (const auto& [window, proposal] : again) {
+      asked.clear();
+      answer.clear();
+      SaveAs(window);
+      EXPECT_EQ(asked, QStringList{QLatin1String(proposal)});
+    }
+    std::unique_ptr<oDrawing> readBoard(LoadDrawingFile(Mine("mine.brd"), cFileLocation(Mine("mine.brd")), false, true));
+    ASSERT_NE(readBoard, nullptr);
+    EXPECT_NE(readBoard->GetBoard(), nullptr);
   }
 }
 
