@@ -54,7 +54,9 @@ for target in "${targets[@]}"; do
     replayed=$((replayed + ${#inputs[@]}))
   else
     echo "fuzz replay: $target fails:" >&2
-    grep -v '^Running: \|^Executed ' "$log" | tail -n 60 >&2
+    # The report from its first line on, without the shadow memory map.
+    grep -v '^Running: \|^Executed ' "$log" | sed -n '/ERROR\|runtime error\|deadly signal/,$p' | \
+      grep -v '^  0x\|^=>0x' | head -n 40 >&2
     failed+=("$target")
   fi
 done
