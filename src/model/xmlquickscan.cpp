@@ -254,8 +254,9 @@ bool cXmlQuickScan::ScanDoctype()
     const char c = data[position++];
     if (c == quote)
       break;
-    // The stream reader refuses a '<' even inside the literal; the file then goes to it.
-    if (c < 0x20 || c > 0x7E || c == '<')
+    // The stream reader refuses a '<' and a '&' even inside the literal; the file then
+    // goes to it.
+    if (c < 0x20 || c > 0x7E || c == '<' || c == '&')
       return false;
   }
   SkipBlanks();
