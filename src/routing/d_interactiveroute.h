@@ -161,6 +161,9 @@ public:
   // The left click while routing: commits every route, or ends the routes when the
   // last move placed nothing.
   void RouteClick(tPoint point, uint32_t modifiers);
+  // A click whose route end lies on a pad or via of another signal is refused with a
+  // beep and a word on the status line; true when it was.
+  bool RefusesEndOnForeignCopper();
   void BackUpClick(tRouteData& route);
   // BACKSPACE: takes back the segment of the last click of every route.
   void BackUpLastClick();

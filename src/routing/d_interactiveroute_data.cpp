@@ -2,6 +2,7 @@
 
 #include "checks/calcrat.h"
 #include "editor/drawwindow.h"
+#include "geometry/gridsnap.h"
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/layerset.h"
@@ -18,6 +19,7 @@
 namespace RouteDataDetail {
 
 constexpr int PadsLayer = 17;
+constexpr int ViasLayer = 18;
 constexpr uint8_t InProgressMark = 1;
 
 // A start wire ends where the route starts and carries the in-progress mark.
@@ -92,6 +94,39 @@ void PrepareTargetFinder(tRatsnestData& ratsnest, oSignal* signal, tPoint source
     ratsnest.SelectNearestGroup(source.x, source.y);
   else
     ratsnest.ClearPoints();
+}
+
+// Whether the object's own copper (no tolerance) holds the point on one of the layers.
+bool HoldsPoint(oAny* object, tPoint point, const cLayerSet& layers)
+{
+  for (int layer = layers.First(); layer <= layers.Last(); ++layer)
+    if (layers.Contains(layer) && IsPointOnCopperWithin(object, point, layer, 0))
+      return true;
+  return false;
+}
+
+// The contact or via of another signal on whose copper the point lies on one of the
+// copper layers; none when copper of the route's own signal holds the point as well
+// (a pad of its own beside a foreign one). A wire that ended there would join the two
+// signals, and the later completion of the airwire would start from that short.
+oAny* ForeignCopperAt(oDrawing* drawing, const oSignal* signal, tPoint point, const cLayerSet& layers)
+{
+  cLayerSet search = layers;
+  search.Insert(PadsLayer);
+  search.Insert(ViasLayer);
+  std::vector<oAny*> found;
+  drawing->FindObjectsAtPoint(point.x, point.y, search, found);
+  oAny* foreign = nullptr;
+  for (oAny* object : found) {
+    const oSignal* other = object->Signal();
+    if (!other || !IsContactOrVia(object) || !HoldsPoint(object, point, layers))
+      continue;
+    if (other == signal)
+      return nullptr;
+    if (!foreign)
+      foreign = object;
+  }
+  return foreign;
 }
 
 } // namespace RouteDataDetail
@@ -428,6 +463,8 @@ void cCmdInteractiveRoute::RouteClick(tPoint, uint32_t modifiers)
     UpdatePrompt();
     return;
   }
+  if (RefusesEndOnForeignCopper())
+    return;
   bool complete = false;
   for (tRouteData& route : theRoutes)
     complete = CommitClick(route, modifiers) || complete;
@@ -436,6 +473,34 @@ void cCmdInteractiveRoute::RouteClick(tPoint, uint32_t modifiers)
     Beep();
     UpdatePrompt();
   }
+}
+
+bool cCmdInteractiveRoute::RefusesEndOnForeignCopper()
+{
+  oDrawing* drawing = GetDrawing();
+  if (!drawing)
+    return false;
+  const int current = drawing->GetSettings().GetCurrentLayer();
+  cLayerSet layers{current};
+  // A layer change at the click sets a via there, whose copper reaches the next layer.
+  if (nextLayer != 0 && nextLayer != current)
+    layers.Insert(nextLayer);
+  for (tRouteData& route : theRoutes) {
+    const tPoint end = GetCurrentEndPoint(route);
+    const oAny* foreign = ForeignCopperAt(drawing, route.signal, end, layers);
+    if (!foreign)
+      continue;
+    // The click is not taken: the route stays where it was, and the next move goes on
+    // from there.
+    const cGridSnap& grid = drawing->GetSettings().GetGridSnap();
+    Beep();
+    ShowStatusMessage(TR("A route ends only on copper of its own signal: (%1 %2) lies on copper of signal '%3', "
+                         "the click is not taken")
+                          .arg(grid.FormatUnitValue(end.x), grid.FormatUnitValue(end.y),
+                               foreign->Signal()->GetName()));
+    return true;
+  }
+  return false;
 }
 
 void cCmdInteractiveRoute::BackUpClick(tRouteData& route)

@@ -629,7 +629,13 @@ bool IsPointOnCopper(oAny* Obj, tPoint point, int layer)
 {
   if (!KELVO_ASSERT(Obj->Signal()))
     return false;
-  const int32_t tolerance = PixelsOfWindow(Obj->GetDrawWindow(), CopperTolerancePixels);
+  return IsPointOnCopperWithin(Obj, point, layer, PixelsOfWindow(Obj->GetDrawWindow(), CopperTolerancePixels));
+}
+
+bool IsPointOnCopperWithin(oAny* Obj, tPoint point, int layer, int32_t tolerance)
+{
+  if (!KELVO_ASSERT(Obj->Signal()))
+    return false;
   const tObstructionPolygonPtr shape = GetClearanceObstructionPolygon(Obj, uint8_t(layer), tolerance);
   if (!shape || shape->polygon.outer().size() < 3)
     return false;

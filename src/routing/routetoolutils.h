@@ -171,6 +171,8 @@ bool IsHitOnShownCopper(oDrawing* drawing, oAny* Obj, tPoint point, const cLayer
 // The point lies within 5 pixels of obj's copper on the layer (inside a hole is off
 // the copper, its border on it).
 bool IsPointOnCopper(oAny* Obj, tPoint point, int layer);
+// The same with the tolerance given in drawing units (0: the copper itself).
+bool IsPointOnCopperWithin(oAny* Obj, tPoint point, int layer, int32_t tolerance);
 // The nearest airwire within 20 pixels among the nearest airwire of each signal whose
 // airwires are shown; null while the airwire layer is not shown, unless the search is
 // told to look past the layer.

@@ -11,6 +11,8 @@
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_signal.h"
+#include "model/o_wire.h"
 #include "process_runner.h"
 #include "settings.h"
 #include "../output/gerbv_runner.h"
@@ -335,4 +337,111 @@ TEST(FirstDesign, TheDemonstrationProjectsCamOutputGoesIntoTheUsersFolder)
     EXPECT_FALSE(read.flashes.empty()) << "the demonstration's pads";
   }
   QDir(cam).removeRecursively();
+}
+
+namespace FirstDesignRouteTest {
+
+// The GND airwire from R1.1 to R2.2 runs across both pads of N1. The route follows it
+// above the parts and, on the way, is clicked on R1.2, N1's pad: that click is not
+// taken, the route goes on from where it was to R2.2, and N1 is routed after it.
+const char* const RouteScript =
+    "GRID MM;\n"
+    "MOVE R1 (10 10);\n"
+    "MOVE R2 (20 10);\n"
+    "LAYER 1;\n"
+    "SET WIRE_BEND 1;\n"
+    "ROUTE 0.3mm (9.05 10) (9.05 12) (10.95 12) (10.95 10) (20.95 12) (20.95 10);\n"
+    "ROUTE 0.3mm (10.95 10) (19.05 10);\n"
+    "RATSNEST;\n"
+    "WRITE;\n";
+
+// The design rule check's findings on the board as written, read back from its file.
+QStringList DrcFindingsOf(const QString& board)
+{
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
+  if (!drawing)
+    return {QStringLiteral("not read back")};
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  cDrcRun check(drawing->GetDesignRules(), drawing.get(), drawing->GetSettings().layerInfo.flags, INT32_MIN,
+                INT32_MIN, INT32_MAX, INT32_MAX);
+  check.Run();
+  QStringList findings;
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    int code = 0, layer = 0;
+    findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
+  }
+  list.ClearErrors(true);
+  return findings;
+}
+
+} // namespace FirstDesignRouteTest
+
+TEST(FirstDesign, ARouteClickOnAnotherSignalsPadDoesNotEndTheRouteThere)
+{
+  using namespace FirstDesignRouteTest;
+  tFirstDesign design;
+  ASSERT_TRUE(design.work.isValid());
+  const QString home = design.Path(QStringLiteral("home"));
+  const QString project = design.Path(QStringLiteral("project"));
+  ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/KELVO/libraries")));
+  ASSERT_TRUE(QDir().mkpath(project));
+  const QString library = home + QStringLiteral("/KELVO/libraries/mylib.lbr");
+  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("lib.scr")), LibraryScript));
+  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("sch.scr")),
+                             QByteArray(SchematicScript).replace("$LIB", "mylib")));
+  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("brd.scr")), RouteScript));
+  const QString schematic = project + QStringLiteral("/first.sch");
+  const QString board = project + QStringLiteral("/first.brd");
+  const QString script = QStringLiteral("SCRIPT '%1'; WRITE '@%2'; EDIT '%3'; SCRIPT '%4'; SCRIPT '%5'; QUIT")
+                             .arg(design.Path(QStringLiteral("lib.scr")), library, schematic,
+                                  design.Path(QStringLiteral("sch.scr")), design.Path(QStringLiteral("brd.scr")));
+  cProcessOptions options;
+  options.home = home;
+  options.timeoutMs = 120000;
+  options.environment.insert(QStringLiteral("KELVO_HOME"), home);
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), script, design.Path(QStringLiteral("start.lbr"))}, options);
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut) << design.Output(run).toStdString();
+  EXPECT_FALSE(run.crashed);
+  // Without a window a beep is a bell on standard error: one for the refused click and
+  // one at the end of each route. Nothing else is said.
+  QString said = design.Output(run);
+  EXPECT_EQ(said.count(QLatin1Char('\a')), 3);
+  said.remove(QLatin1Char('\a'));
+  EXPECT_EQ(said.trimmed(), QString());
+  ASSERT_TRUE(QFileInfo::exists(board)) << design.Output(run).toStdString();
+
+  // Read back: every GND wire keeps off N1's pads, both signals are routed, and the
+  // board passes the check.
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
+  ASSERT_NE(drawing, nullptr);
+  oBoard* read = drawing->GetBoard();
+  ASSERT_NE(read, nullptr);
+  const oSignal* gnd = read->FindSignal(QStringLiteral("GND"));
+  const oSignal* n1 = read->FindSignal(QStringLiteral("N1"));
+  ASSERT_NE(gnd, nullptr);
+  ASSERT_NE(n1, nullptr);
+  const auto wiresOf = [](const oSignal* signal, bool airwires) {
+    QStringList wires;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (const oWire* wire = child->ToWire(); wire && wire->IsAirWire() == airwires)
+        wires << QStringLiteral("%1,%2-%3,%4")
+                     .arg(wire->x1 / 320000.0)
+                     .arg(wire->y1 / 320000.0)
+                     .arg(wire->x2 / 320000.0)
+                     .arg(wire->y2 / 320000.0);
+    return wires;
+  };
+  const QStringList gndWires = wiresOf(gnd, false);
+  for (const QString& n1Pad : {QStringLiteral("10.95,10"), QStringLiteral("19.05,10")})
+    for (const QString& wire : gndWires)
+      EXPECT_FALSE(wire.startsWith(n1Pad + QLatin1Char('-')) || wire.endsWith(QLatin1Char('-') + n1Pad))
+          << wire.toStdString() << " ends on N1's pad";
+  EXPECT_FALSE(gndWires.isEmpty());
+  EXPECT_EQ(wiresOf(gnd, true), QStringList()) << gndWires.join(QStringLiteral("; ")).toStdString();
+  EXPECT_EQ(wiresOf(n1, true), QStringList()) << wiresOf(n1, false).join(QStringLiteral("; ")).toStdString();
+  EXPECT_EQ(DrcFindingsOf(board), QStringList());
 }

@@ -501,6 +501,64 @@ TEST_F(SingleRouteAcceptance, AStartInsideOtherCopperPlacesNoSegmentOverForeignC
   }
 }
 
+// N1's airwire runs across T1's pad (N2) at (16, 15). A click there while obstacles are
+// ignored would end N1's wire on N2's pad: the click is refused with a beep and a word on
+// the status line, nothing is placed for it, and the route goes on from where it was.
+// Walking around never gets there and ends short of the pad as before; a click on a pad
+// of N1's own still ends the route.
+TEST_F(SingleRouteAcceptance, ARouteEndsOnlyOnCopperOfItsOwnSignal)
+{
+  const char* const refusal = "A route ends only on copper of its own signal";
+  const char* const ignore = "SET WIRE_BEND 1; SET OBSTACLE_MODE IGNORE;";
+  const struct {
+    const char* name;
+    const char* setup;
+    const char* input;
+    int steps;
+    int beeps;
+    bool refused;
+    const char* n1;
+    const char* airwire;
+  } rows[] = {
+      {"a click on N2's pad places nothing", ignore, "ROUTE (10 15) (16 15);", 0, 1, true, "", "10,15-30,15"},
+      {"after the refused click the route goes on to R2.1", ignore, "ROUTE (10 15) (16 15) (10 18) (30 18) (30 15)", 3,
+       2, true, "10,15-10,18 L1; 10,18-30,18 L1; 30,15-30,18 L1", ""},
+      {"a click on R2.1 still ends the route", ignore, "ROUTE (10 15) (10 18) (30 18) (30 15)", 3, 1, false,
+       "10,15-10,18 L1; 10,18-30,18 L1; 30,15-30,18 L1", ""},
+      {"walking around ends short of N2's pad", Walkaround, "ROUTE (10 15) (16 15);", 1, 0, false,
+       "10,15-14.92,15 L1", "14.92,15-30,15"},
+  };
+  for (const auto& row : rows) {
+    for (eWay way : {eWay::Typed, eWay::Events}) {
+      if (way == eWay::Events && !HasEvents(row.input))
+        continue;
+      SCOPED_TRACE(std::string(row.name) + (way == eWay::Typed ? " (typed)" : " (clicked)"));
+      oAnyPolyMap::Instance().Clear();
+      tRouteCommandBoard b;
+      b.Run(row.setup);
+      b.answers.Clear();
+      tRowRun run(b);
+      cStatusTexts status;
+      Play(b, row.input, way);
+      b.EndCommand();
+      EXPECT_EQ(b.beeps.Count(), row.beeps);
+      ExpectMessage(b.Messages(), "");
+      const QStringList told = status.texts.filter(QString::fromUtf8(refusal));
+      EXPECT_EQ(told.size(), row.refused ? 1 : 0) << status.texts.join(QStringLiteral(" | ")).toStdString();
+      if (row.refused && !told.isEmpty())
+        EXPECT_TRUE(told.front().contains(QLatin1String("'N2'"))) << told.front().toStdString();
+      QStringList n1 = Segments(b, "N1");
+      n1.sort();
+      QStringList expected = QString::fromUtf8(row.n1).split(QStringLiteral("; "), Qt::SkipEmptyParts);
+      expected.sort();
+      EXPECT_EQ(n1.join(QStringLiteral("; ")).toStdString(), expected.join(QStringLiteral("; ")).toStdString());
+      EXPECT_EQ(WiresAt(b, "N1", N2Pad), 0);
+      EXPECT_EQ(AirWireText(b, "N1").toStdString(), row.airwire);
+      run.End(row.steps, [&b] { return RuleFindings(b); });
+    }
+  }
+}
+
 // kelvo -C runs the same lines on the fixture and writes what the editor here writes.
 TEST(SingleRouteProcess, TheCommandLineRouteWritesTheBoardTheEditorMakes)
 {
