@@ -1,5 +1,7 @@
 #include "commands/d_move.h"
 
+#include "checks/drcerrors.h"
+#include "checks/drcobserver.h"
 #include "checks/ratsnestobserver.h"
 #include "commands/d_group.h"
 #include "commands/undo.h"
@@ -21,6 +23,7 @@
 
 #include <QSet>
 
+#include <algorithm>
 #include <vector>
 
 namespace MoveCommandDetail {
@@ -51,6 +54,41 @@ QSet<oSignal*> CollectTouchedSignals(oGroup* group, oBoard* board)
       }
   }
   return signalSet;
+}
+
+// The live DRC of the drawing's board, while it checks what changes.
+const cDRCObserver* LiveDrcOf(oDrawing* drawing)
+{
+  const oBoard* board = drawing ? drawing->GetBoard() : nullptr;
+  const cDRCObserver* observer = board ? board->GetDrcObserver() : nullptr;
+  return observer && observer->IsEnabled() ? observer : nullptr;
+}
+
+std::vector<cErrorSignature> DrcSignatures()
+{
+  const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  std::vector<cErrorSignature> signatures;
+  const int count = list.GetErrorCount(false);
+  signatures.reserve(size_t(count));
+  for (int i = 0; i < count; ++i)
+    signatures.push_back(list.GetError(i)->GetSignature());
+  return signatures;
+}
+
+// The findings now listed that were not before: each earlier one matches once, so that
+// a second finding of the same shape still counts. A finding that moved with the
+// objects has another outline and is new where it now lies.
+int CountNewFindings(std::vector<cErrorSignature> before)
+{
+  int added = 0;
+  for (const cErrorSignature& signature : DrcSignatures()) {
+    const auto found = std::find(before.begin(), before.end(), signature);
+    if (found == before.end())
+      ++added;
+    else
+      before.erase(found);
+  }
+  return added;
 }
 
 } // namespace MoveCommandDetail
@@ -160,6 +198,10 @@ void cCmdMove::StartCarrying(int32_t x, int32_t y, oAny* object, uint32_t flags)
     return;
   m_grabX = m_lastX = x;
   m_grabY = m_lastY = y;
+  // What the live DRC lists before anything moves, so that the placement can tell the
+  // user what it added: the hatching alone is easily missed.
+  m_countFindings = LiveDrcOf(drawing) != nullptr;
+  m_findingsBefore = m_countFindings ? DrcSignatures() : std::vector<cErrorSignature>();
   const tPoint start = m_exact ? tPoint(x, y) : SnapPoint(x, y, flags, snapGrid);
   m_mover = std::make_unique<cMover>(drawing, start.x, start.y, x, y, object, GetMoveMode(), flags);
   tPoint first = start;
@@ -347,6 +389,14 @@ cCommand::eCommandState cCmdMove::PlaceAttached(int32_t, int32_t, uint32_t, cRot
       log->DropRedoSteps();
     }
   }
+  if (placed && m_countFindings && LiveDrcOf(drawing)) {
+    const int added = CountNewFindings(std::move(m_findingsBefore));
+    ShowStatusMessage(added == 0 ? TR("Move: no new DRC findings")
+                                 : added == 1 ? TR("Move: 1 new DRC finding")
+                                              : TR("Move: %1 new DRC findings").arg(added));
+  }
+  m_findingsBefore.clear();
+  m_countFindings = false;
   SetDefaultPrompt();
   return placed ? csContinue : csError;
 }

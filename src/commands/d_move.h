@@ -3,7 +3,10 @@
 
 #include "commands/commands.h"
 
+#include "checks/errorsignature.h"
+
 #include <memory>
+#include <vector>
 
 class cMover;
 
@@ -69,4 +72,7 @@ private:
   std::unique_ptr<cMover> m_mover;
   bool m_ratsnestWasOn = false;
   bool m_started = false;
+  // The live DRC's findings when the carrying began, to count what the placement adds.
+  std::vector<cErrorSignature> m_findingsBefore;
+  bool m_countFindings = false;
 };

@@ -3,6 +3,7 @@
 // click or by GROUP's drag, a refused placement, and the console run of a script.
 #include "edit_board.h"
 
+#include "checks/drcerrors.h"
 #include "commands/d_group.h"
 #include "commands/d_move.h"
 #include "file_contents.h"
@@ -359,4 +360,39 @@ TEST(MoveCommand, AConsoleMoveKeepsTheWiresAngles)
     for (const std::string& text : c.absent)
       EXPECT_FALSE(signal.contains(text.c_str())) << text << "\n" << signal.constData();
   }
+}
+
+// With the live DRC on, each placement says on the status line how many findings it
+// added: the first move sets R1.1 on S2's wire, the second moves R2 where nothing is and
+// leaves R1's findings as they were, the third takes R1 back, which adds none.
+TEST(MoveCommand, APlacementTellsHowManyFindingsTheLiveDrcAdded)
+{
+  const QByteArray text =
+      QByteArray(BoardText())
+          .replace("</signals>", "<signal name=\"S2\">\n"
+                                 "<wire x1=\"20\" y1=\"24\" x2=\"20\" y2=\"40\" width=\"0.254\" layer=\"1\"/>\n"
+                                 "</signal>\n</signals>");
+  tEditBoard fixture(false, text.constData());
+  ASSERT_NE(fixture.Signal("S2"), nullptr);
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  const auto statusOf = [&fixture](const QString& line) {
+    cStatusTexts status;
+    fixture.Type(line);
+    return status.texts.filter(QStringLiteral("Move:"));
+  };
+
+  const QStringList first = statusOf(QStringLiteral("MOVE R1 (21 28);"));
+  const int added = list.GetErrorCount(false);
+  ASSERT_GT(added, 0) << "R1.1 lies on S2's wire";
+  const QString expected = added == 1 ? QStringLiteral("Move: 1 new DRC finding")
+                                      : QStringLiteral("Move: %1 new DRC findings").arg(added);
+  EXPECT_EQ(first, QStringList{expected});
+
+  EXPECT_EQ(statusOf(QStringLiteral("MOVE R2 (35 10);")), QStringList{QStringLiteral("Move: no new DRC findings")});
+  EXPECT_EQ(list.GetErrorCount(false), added) << "R1's findings stay";
+
+  EXPECT_EQ(statusOf(QStringLiteral("MOVE R1 (10 20);")), QStringList{QStringLiteral("Move: no new DRC findings")});
+  EXPECT_LT(list.GetErrorCount(false), added);
+  list.ClearErrors(true);
 }
