@@ -64,6 +64,17 @@ const cDRCObserver* LiveDrcOf(oDrawing* drawing)
   return observer && observer->IsEnabled() ? observer : nullptr;
 }
 
+bool SignatureBefore(const cErrorSignature& a, const cErrorSignature& b)
+{
+  if (a.GetHash() != b.GetHash())
+    return a.GetHash() < b.GetHash();
+  if (a.GetKind() != b.GetKind())
+    return a.GetKind() < b.GetKind();
+  return a.GetLayer() < b.GetLayer();
+}
+
+// The signatures of the listed findings, in order. Each finding makes its outline for
+// its signature once in its life; a board can list tens of thousands.
 std::vector<cErrorSignature> DrcSignatures()
 {
   const cDrcErrorHandler& list = cDrcErrorHandler::Instance();
@@ -72,21 +83,25 @@ std::vector<cErrorSignature> DrcSignatures()
   signatures.reserve(size_t(count));
   for (int i = 0; i < count; ++i)
     signatures.push_back(list.GetError(i)->GetSignature());
+  std::sort(signatures.begin(), signatures.end(), SignatureBefore);
   return signatures;
 }
 
 // The findings now listed that were not before: each earlier one matches once, so that
 // a second finding of the same shape still counts. A finding that moved with the
 // objects has another outline and is new where it now lies.
-int CountNewFindings(std::vector<cErrorSignature> before)
+int CountNewFindings(const std::vector<cErrorSignature>& before)
 {
+  const std::vector<cErrorSignature> now = DrcSignatures();
   int added = 0;
-  for (const cErrorSignature& signature : DrcSignatures()) {
-    const auto found = std::find(before.begin(), before.end(), signature);
-    if (found == before.end())
-      ++added;
+  auto old = before.begin();
+  for (const cErrorSignature& signature : now) {
+    while (old != before.end() && SignatureBefore(*old, signature))
+      ++old;
+    if (old != before.end() && *old == signature)
+      ++old;
     else
-      before.erase(found);
+      ++added;
   }
   return added;
 }
@@ -390,7 +405,7 @@ cCommand::eCommandState cCmdMove::PlaceAttached(int32_t, int32_t, uint32_t, cRot
     }
   }
   if (placed && m_countFindings && LiveDrcOf(drawing)) {
-    const int added = CountNewFindings(std::move(m_findingsBefore));
+    const int added = CountNewFindings(m_findingsBefore);
     ShowStatusMessage(added == 0 ? TR("Move: no new DRC findings")
                                  : added == 1 ? TR("Move: 1 new DRC finding")
                                               : TR("Move: %1 new DRC findings").arg(added));
