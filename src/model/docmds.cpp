@@ -323,7 +323,11 @@ oAny* oDrawing::TakeObject(oAny* object, bool deselect)
   if (!KELVO_ASSERT(object->Parent()))
     return nullptr;
   const bool located = TakeOutOfLocator(owner);
-  if (!located)
+  // A signal has no entry of its own, but its objects have: a signal taken out whole
+  // (the undo of a paste, a move) takes them along, as InsertObject enters them.
+  if (!located && object->ToSignal())
+    RemoveFromLocator(object);
+  else if (!located)
     TakeOutOfLocator(object);
   if (oSchematicGroup* group = object->ToSchematicGroup())
     group->RemoveSheetGroup();

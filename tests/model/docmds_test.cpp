@@ -17,6 +17,7 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/o_wire.h"
+#include "model/o_signal.h"
 #include "model/objecttypes.h"
 #include "optionvariables.h"
 
@@ -837,3 +838,49 @@ TEST(DrawingUndo, ADrawingDestroyedWhileShownLeavesItsWindow)
 }
 
 } // namespace
+
+// A signal that goes into the board with its objects, as a paste puts it, and comes out
+// whole, as the undo of that paste takes it: its objects leave the index with it. Left
+// behind they are found by the live check as neighbours, and once the redo step is
+// dropped the index points at deleted tracks.
+TEST_F(BoardFixture, ASignalTakenOutWholeTakesItsObjectsOutOfTheIndex)
+{
+  oSignal* signal = new oSignal;
+  signal->SetName(QStringLiteral("S"));
+  tTrack* track = new tTrack(0, 0, 100, 0, 1, &deaths);
+  track->SetOwner(signal);
+  signal->Insert(track, nullptr);
+  drawing.BeginUndoStep(QStringLiteral("paste"));
+  drawing.AddObject(signal, Board(), nullptr);
+  drawing.EndUndoStep();
+  ASSERT_TRUE(track->IsIndexed());
+  EXPECT_EQ(At(50, 0), std::vector<oAny*>{track});
+
+  Log().Undo(false);
+  EXPECT_FALSE(track->IsIndexed());
+  EXPECT_EQ(At(50, 0), std::vector<oAny*>{});
+  Log().Redo(false);
+  EXPECT_EQ(At(50, 0), std::vector<oAny*>{track}) << "back once";
+  EXPECT_EQ(drawing.FindLayer(1)->GetObjectCount(), 1);
+
+  // Moved to another owner, the signal's track keeps one entry.
+  tBox* holder = new tBox(QStringLiteral("holder"));
+  drawing.BeginUndoStep(QStringLiteral("move"));
+  drawing.AddObject(holder, Board(), nullptr);
+  drawing.MoveObject(signal, holder, true);
+  drawing.EndUndoStep();
+  EXPECT_EQ(At(50, 0), std::vector<oAny*>{track});
+  EXPECT_EQ(drawing.FindLayer(1)->GetObjectCount(), 1);
+  Log().Undo(false);
+  EXPECT_EQ(drawing.FindLayer(1)->GetObjectCount(), 1);
+
+  // Undone and dropped by a new step, the track is deleted: nothing of it is found.
+  Log().Undo(false);
+  drawing.BeginUndoStep(QStringLiteral("other"));
+  AddTrack(Board(), 0, 500, 100, 500);
+  drawing.EndUndoStep();
+  Log().DropRedoSteps();
+  EXPECT_EQ(deaths, 1);
+  EXPECT_EQ(At(50, 0), std::vector<oAny*>{});
+  EXPECT_EQ(drawing.FindLayer(1)->GetObjectCount(), 1);
+}
