@@ -1838,6 +1838,8 @@ struct tContourCopy {
   {
     return reinterpret_cast<const cContour*>(records[0] == kLongerCount ? Longer() : records);
   }
+  // The bytes of the block of a longer contour; 0 when it fits the room.
+  size_t GetLongerBytes() const { return records[0] == kLongerCount ? RecordLength(Get()) * sizeof(int32_t) : 0; }
 
 private:
   static size_t RecordLength(const cContour* contour) { return size_t(2 * (contour->GetCount() + 2)); }
@@ -2139,6 +2141,17 @@ public:
     cContour* outline = regions.empty() ? nullptr : PathsToContours(regions);
     regions.clear();
     return outline;
+  }
+
+  size_t GetMemorySize() const override
+  {
+    size_t bytes = sizeof(*this) + m_first.a.GetLongerBytes() + m_first.b.GetLongerBytes();
+    if (m_more) {
+      bytes += sizeof(*m_more) + m_more->capacity() * sizeof(tPair);
+      for (const tPair& pair : *m_more)
+        bytes += pair.a.GetLongerBytes() + pair.b.GetLongerBytes();
+    }
+    return bytes;
   }
 
   cBox GetReach() const override
@@ -3836,15 +3849,30 @@ struct cDrcRun::tGroupWork {
   // A finding already holds what the list files it under: the objects of the pair's
   // shapes and the layer of the one not on the group's layer, set where the pair was
   // compared, as the list's thread would wait on each record for memory.
+  // Of the findings the list is sure to be offered (those wholly inside the area), the
+  // number and bytes, and those of them the stretch counted as left out.
   struct tStretch {
     size_t begin = 0, end = 0;
     std::vector<cDrcPolygon*> found;
     int64_t pairs = 0;
+    int64_t offered = 0, offeredBytes = 0, leftOut = 0;
+    bool done = false;
   };
 
   tGroupWork(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
-      : layer(layer), mode(mode), shapes(shapes)
+      : layer(layer), mode(mode), shapes(shapes), rank(RankOf(layer))
   {
+  }
+  // The place of a layer's group in the order the list takes the groups' findings.
+  static int RankOf(int layer)
+  {
+    switch (layer) {
+    case 39: return 0;
+    case 40: return 1;
+    case 29: return 2;
+    case 30: return 3;
+    default: return 4 + layer;
+    }
   }
   tGroupWork(const tGroupWork&) = delete;
   tGroupWork& operator=(const tGroupWork&) = delete;
@@ -3859,6 +3887,11 @@ struct cDrcRun::tGroupWork {
   int layer;
   uint8_t mode;
   const std::vector<cDrcShape*>& shapes;
+  int rank;
+  // While the threads compare: the stretches done from the first on, and the findings
+  // offered by those and by all stretches done.
+  size_t donePrefix = 0;
+  int64_t prefixOffered = 0, prefixBytes = 0, doneOffered = 0, doneBytes = 0;
   // Empty when no shape comes twice; else the same number for the same shape.
   std::vector<uint32_t> names;
   std::vector<cDrcShapeFacts> facts;
@@ -3927,8 +3960,13 @@ void cDrcRun::CheckGroupPairs(int layer, uint8_t mode, const std::vector<cDrcSha
   }
   std::unique_ptr<tGroupWork> group = PrepareGroup(layer, mode, shapes);
   SearchGroup(*group, reach);
-  for (size_t k = 0; k < group->stretches.size(); ++k)
-    CompareStretch(*group, k, *m_rules);
+  // Before each stretch: what the list holds and what the stretches before offer it.
+  tListedBefore before{m_list->GetErrorCount(false), m_list->GetWeight()};
+  for (size_t k = 0; k < group->stretches.size(); ++k) {
+    CompareStretch(*group, k, *m_rules, *m_list, before);
+    before.count += group->stretches[k].offered;
+    before.bytes += group->stretches[k].offeredBytes;
+  }
   AddGroupFindings(*group);
 }
 
@@ -4099,7 +4137,8 @@ void cDrcRun::EndSearch(tGroupWork& group)
   group.searchNs += NanosecondsSince(searchStart);
 }
 
-void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules& rules)
+void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules& rules,
+                             const cDrcErrorHandler& list, tListedBefore before)
 {
   tGroupWork::tStretch& stretch = group.stretches[index];
   const std::vector<cDrcShape*>& shapes = group.shapes;
@@ -4124,12 +4163,17 @@ void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules
     tGroupWork::tStretch& stretch;
     std::vector<cDrcPolygon*> found;
     int64_t pairs = 0;
+    int64_t offered = 0, offeredBytes = 0, leftOut = 0;
     ~tGathered()
     {
       stretch.found = std::move(found);
       stretch.pairs = pairs;
+      stretch.offered = offered;
+      stretch.offeredBytes = offeredBytes;
+      stretch.leftOut = leftOut;
     }
   } gathered{stretch, {}};
+  const int64_t limit = list.GetLimit();
   for (size_t i = stretch.begin; i < stretch.end; ++i) {
     const auto begin = partners.begin() + group.firsts[i], end = partners.begin() + group.firsts[i + 1];
     const cDrcShape& a = *shapes[i];
@@ -4155,6 +4199,29 @@ void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules
       oAny* const second = b.GetObject()->GetObject();
       for (std::unique_ptr<cDrcPolygon>& finding : findings) {
         cDrcErrorHandler::PrepareError(finding.get(), group.layer, first, second, secondLayer);
+        // The list would drop a finding outside the area, and one that comes when it is
+        // full: a board of overlapping copies makes them with the square of their number.
+        // The findings before this one that the list is sure to be offered fill it then,
+        // whatever the threads' order, so the list ends the same.
+        switch (list.GetPlacement(*finding)) {
+        case cDrcErrorHandler::ePlacement::outside:
+          finding.reset();
+          continue;
+        case cDrcErrorHandler::ePlacement::inside: {
+          const bool full = before.count + gathered.offered >= limit ||
+                            before.bytes + gathered.offeredBytes >= cDrcErrorHandler::kMemoryBudget;
+          ++gathered.offered;
+          gathered.offeredBytes += finding->GetWeight();
+          if (full) {
+            ++gathered.leftOut;
+            finding.reset();
+            continue;
+          }
+          break;
+        }
+        case cDrcErrorHandler::ePlacement::across:
+          break;
+        }
         gathered.found.push_back(finding.release());
       }
       findings.clear();
@@ -4173,6 +4240,7 @@ void cDrcRun::AddGroupFindings(tGroupWork& group)
   for (tGroupWork::tStretch& stretch : group.stretches) {
     m_statistics.closePairs += stretch.pairs;
     list.AddPreparedErrors(stretch.found);
+    list.CountLeftOut(std::exchange(stretch.leftOut, 0));
     stretch.found.clear();
     progress.SetStep(int(stretch.end));
   }
@@ -4199,8 +4267,14 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
   size_t nextSearch = 0;
   // The pieces by their group's place in bySize, and the stretches.
   std::vector<std::pair<size_t, size_t>> searchPieces;
+  // The stretches ready to compare are taken in the order the list takes their findings,
+  // so that the findings kept for it stay few more than it holds: a stretch is sure of
+  // the findings of the stretches done before it (see CompareStretch).
   std::vector<std::pair<tGroupWork*, size_t>> ready;
-  size_t nextPiece = 0, nextReady = 0, searched = 0;
+  const auto later = [](const std::pair<tGroupWork*, size_t>& x, const std::pair<tGroupWork*, size_t>& y) {
+    return x.first->rank != y.first->rank ? x.first->rank > y.first->rank : x.second > y.second;
+  };
+  size_t nextPiece = 0, searched = 0;
   // The pieces of each group not yet done, by the group's place.
   std::vector<size_t> piecesLeft(searches, 0);
   bool factsKnown = false;
@@ -4229,8 +4303,10 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
     {
       const std::lock_guard<std::mutex> lock(busy);
       if (done)
-        for (size_t s = 0; s < group.stretches.size(); ++s)
+        for (size_t s = 0; s < group.stretches.size(); ++s) {
           ready.emplace_back(&group, s);
+          std::push_heap(ready.begin(), ready.end(), later);
+        }
       ++searched;
     }
     changed.notify_all();
@@ -4242,7 +4318,7 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
     for (;;) {
       changed.wait(lock, [&]() {
         return nextPiece < searchPieces.size() || nextSearch < searches ||
-               (factsKnown && (nextReady < ready.size() || searched == searches));
+               (factsKnown && (!ready.empty() || searched == searches));
       });
       if (nextPiece < searchPieces.size()) {
         const auto [k, piece] = searchPieces[nextPiece++];
@@ -4289,20 +4365,39 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
         lock.lock();
         continue;
       }
-      if (nextReady == ready.size())
+      if (ready.empty())
         return;
-      const std::pair<tGroupWork*, size_t> stretch = ready[nextReady++];
+      std::pop_heap(ready.begin(), ready.end(), later);
+      const std::pair<tGroupWork*, size_t> stretch = ready.back();
+      ready.pop_back();
+      tGroupWork& group = *stretch.first;
+      // What the list is sure to be offered before the stretch: the stretches done of
+      // the groups it takes first, and those done from the first on of this group.
+      tListedBefore before{group.prefixOffered, group.prefixBytes};
+      for (const tGroupWork* other : groups)
+        if (other->rank < group.rank) {
+          before.count += other->doneOffered;
+          before.bytes += other->doneBytes;
+        }
       // Without every fact the stretches are only taken off.
       const bool compare = !failure;
       lock.unlock();
       if (compare) {
         try {
-          CompareStretch(*stretch.first, stretch.second, rules);
+          CompareStretch(group, stretch.second, rules, *m_list, before);
         } catch (...) {
           fail();
         }
       }
       lock.lock();
+      tGroupWork::tStretch& done = group.stretches[stretch.second];
+      done.done = true;
+      group.doneOffered += done.offered;
+      group.doneBytes += done.offeredBytes;
+      for (; group.donePrefix < group.stretches.size() && group.stretches[group.donePrefix].done; ++group.donePrefix) {
+        group.prefixOffered += group.stretches[group.donePrefix].offered;
+        group.prefixBytes += group.stretches[group.donePrefix].offeredBytes;
+      }
     }
   };
   std::vector<std::thread> helpers;
@@ -4342,8 +4437,36 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
 
 bool cDrcRun::Run()
 {
+  try {
+    return RunStages();
+  } catch (const std::bad_alloc&) {
+    // What the run holds goes at once, so that the message can be shown.
+    m_comparedGroups.clear();
+    DropObjects();
+    m_serials.clear();
+    m_serialSet.clear();
+    m_serialsInSet = 0;
+    ArcOutlines().Clear();
+    GrownCompactOutlines().Clear();
+    cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+    if (m_board)
+      list.MatchApproved(m_board->GetApprovedErrors(), false);
+    if (cDrawWindow* window = m_drawing ? m_drawing->GetWindow() : nullptr)
+      window->SetErrorOverlay(&list);
+    SetProgressText(QString());
+    ClearUserBreak();
+    const QString text = TR("Out of memory! The DRC stopped after %1 errors.").arg(list.GetErrorCount(false));
+    ShowStatusMessageResetProgress(text);
+    ShowError(text);
+    return false;
+  }
+}
+
+bool cDrcRun::RunStages()
+{
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
   list.ClearErrors(true);
+  list.SetLimit(m_rules->maxErrors);
   m_board = m_drawing ? m_drawing->GetBoard() : nullptr;
   if (!m_board)
     return false;
@@ -4486,10 +4609,13 @@ bool cDrcRun::Run()
 
   const size_t approvedBefore = m_board->GetApprovedErrors().size();
   // The list holds this run's findings alone, each filed active: with no signature
-  // approved, matching would change none of them and prune nothing.
-  const int approvedFindings = m_board->GetApprovedErrors().empty()
-                                   ? 0
-                                   : list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun);
+  // approved, matching would change none of them and prune nothing. A finding left out
+  // of a full list may be one that was approved: its signature stays.
+  const int64_t leftOut = list.GetLeftOutCount();
+  const int approvedFindings =
+      m_board->GetApprovedErrors().empty()
+          ? 0
+          : list.MatchApproved(m_board->GetApprovedErrors(), completed && !m_areaRun && leftOut == 0);
   // The signatures that matched nothing left the board: the file must take that too.
   if (m_board->GetApprovedErrors().size() != approvedBefore)
     if (cDrawWindow* window = m_drawing->GetWindow())
@@ -4500,10 +4626,15 @@ bool cDrcRun::Run()
     const QString count = total ? QString::number(total) : TR("No");
     const QString approved = total && unapproved == 0 ? TR(" approved") : QString();
     const QString area = m_areaRun ? TR(" in selected area") : QString();
-    ShowStatusMessageResetProgress(TR("%1%2 errors%3.").arg(count, approved, area));
+    if (leftOut > 0)
+      ShowStatusMessageResetProgress(TR("%1 errors%2, %3 more left out.").arg(count, area).arg(leftOut));
+    else
+      ShowStatusMessageResetProgress(TR("%1%2 errors%3.").arg(count, approved, area));
   } else {
     ShowStatusMessageResetProgress(TR("Canceled!"));
   }
+  if (leftOut > 0)
+    ShowMessage(mkWarning | mbOk, list.GetLeftOutText(leftOut));
   if (cDrawWindow* window = m_drawing->GetWindow())
     window->SetErrorOverlay(&list);
   // The findings of groups a stop left unchecked go with them.

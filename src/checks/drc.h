@@ -671,7 +671,8 @@ public:
   cDrcRun(const cDrcRun&) = delete;
   cDrcRun& operator=(const cDrcRun&) = delete;
 
-  // True when the whole check ran; false without a board or after the user stopped it.
+  // True when the whole check ran; false without a board, after the user stopped it or
+  // when memory ran out, which it reports; the list keeps what the check had filed.
   bool Run();
   // The pair checks of one layer group; false when the user asked to stop.
   bool CheckLayerGroup(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes);
@@ -694,6 +695,8 @@ public:
 
 private:
   struct tGroupWork;
+
+  bool RunStages();
 
   bool ComparePair(int layer, uint8_t mode, const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& rule);
   // The close pairs of a group in the order of the plain loop, each compared.
@@ -720,8 +723,16 @@ private:
   static void BeginSearch(tGroupWork& group, int64_t reach, size_t pieces);
   static void SearchPiece(tGroupWork& group, size_t piece);
   static void EndSearch(tGroupWork& group);
+  // What the list is sure to hold, or to have been offered, before a stretch's first
+  // finding: once that fills the list (see the bound of cDrcErrorHandler), the
+  // stretch counts its findings as left out instead of keeping them for the list.
+  struct tListedBefore {
+    int64_t count = 0;
+    int64_t bytes = 0;
+  };
   // The pairs of one stretch of a searched group compared; on any thread.
-  static void CompareStretch(tGroupWork& group, size_t stretch, const cDesignRules& rules);
+  static void CompareStretch(tGroupWork& group, size_t stretch, const cDesignRules& rules,
+                             const cDrcErrorHandler& list, tListedBefore before);
   int GetFontMode() const;
   // Ends the collected objects and gives their room back.
   void DropObjects();

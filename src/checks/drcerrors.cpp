@@ -222,6 +222,19 @@ cBox cDrcPolygon::GetReach() const
   return m_deferred ? m_deferred->GetReach() : m_box;
 }
 
+size_t cDrcPolygon::MeasureMemory() const
+{
+  // The record of a finding of a pair holds the deferred regions of that pair: about
+  // twice a plain one, which the records' block lists round up anyway; the list files it
+  // in its order and under its two objects.
+  size_t bytes = 2 * sizeof(cDrcPolygon) + 64;
+  if (m_outline)
+    bytes += GetContourListSize(m_outline.get());
+  if (m_deferred)
+    bytes += m_deferred->GetMemorySize();
+  return bytes;
+}
+
 QString cDrcPolygon::GetKindName(int kind)
 {
   return kind >= 0 && kind < kKindCount ? QString::fromLatin1(kKindNames[kind]) : QString(QLatin1String(""));
@@ -316,6 +329,32 @@ void cDrcErrorHandler::PrepareError(cDrcPolygon* finding, int layer, oAny* first
   finding->m_state = cError::ERROR_STATE_ACTIVE;
   finding->m_first = first;
   finding->m_second = second;
+  finding->m_weight = uint32_t(std::min<size_t>(finding->MeasureMemory(), UINT32_MAX));
+}
+
+QString cDrcErrorHandler::GetLeftOutText(int64_t leftOut) const
+{
+  return TR("The error list is full: it holds %1 errors, %2 more were left out.\n"
+            "It holds at most maxErrors of the design rules (%3) and %4 MB of errors.")
+      .arg(GetErrorCount(false))
+      .arg(leftOut)
+      .arg(m_limit)
+      .arg(kMemoryBudget >> 20);
+}
+
+cDrcErrorHandler::ePlacement cDrcErrorHandler::GetPlacement(const cDrcPolygon& finding) const
+{
+  if (AreaIsEverywhere())
+    return ePlacement::inside;
+  const cBox box = finding.GetReach();
+  if (box.right < m_area.left || box.left > m_area.right || box.top < m_area.bottom || box.bottom > m_area.top)
+    return ePlacement::outside;
+  // A made outline that meets the area is listed; a deferred one across its edge only
+  // once it is made.
+  if (!finding.IsOutlineMade() &&
+      (box.left < m_area.left || box.right > m_area.right || box.bottom < m_area.bottom || box.top > m_area.top))
+    return ePlacement::across;
+  return ePlacement::inside;
 }
 
 void cDrcErrorHandler::AddPreparedError(cDrcPolygon* finding)
@@ -341,6 +380,12 @@ void cDrcErrorHandler::AddPreparedError(cDrcPolygon* finding)
     delete finding;
     return;
   }
+  if (IsFull()) {
+    delete finding;
+    ++m_leftOut;
+    return;
+  }
+  m_weight += finding->m_weight;
   // Filed under its objects when somebody first asks by object.
   m_errors.push_back(finding);
   // A whole check files a few hundred thousand findings with no window to repaint.
@@ -356,8 +401,15 @@ void cDrcErrorHandler::AddPreparedErrors(std::vector<cDrcPolygon*>& findings)
       AddPreparedError(std::exchange(finding, nullptr));
     return;
   }
-  m_errors.insert(m_errors.end(), findings.begin(), findings.end());
-  std::fill(findings.begin(), findings.end(), nullptr);
+  // The list takes them up to the finding that fills it.
+  size_t taken = 0;
+  while (taken < findings.size() && !IsFull()) {
+    m_weight += findings[taken]->m_weight;
+    m_errors.push_back(std::exchange(findings[taken++], nullptr));
+  }
+  for (size_t k = taken; k < findings.size(); ++k)
+    delete std::exchange(findings[k], nullptr);
+  m_leftOut += int64_t(findings.size() - taken);
 }
 
 int cDrcErrorHandler::GetErrorCount(bool notApprovedOnly) const
@@ -385,6 +437,7 @@ void cDrcErrorHandler::RemoveError(int index)
     m_serials.erase(m_serials.begin() + index);
   }
   m_errors.erase(m_errors.begin() + index);
+  Forget(finding);
   delete finding;
 }
 
@@ -398,6 +451,8 @@ void cDrcErrorHandler::ClearErrors(bool invalidate)
   m_serials.clear();
   m_objectIndex.clear();
   m_filed = 0;
+  m_weight = 0;
+  m_leftOut = 0;
   m_valid = !invalidate;
   if (m_window)
     m_window->InvalidateAll(false);
@@ -470,8 +525,10 @@ bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
   m_errors.resize(kept);
   m_serials.resize(kept);
   m_filed = m_errors.size();
-  for (cDrcPolygon* finding : doomed)
+  for (cDrcPolygon* finding : doomed) {
+    Forget(finding);
     delete finding;
+  }
   return true;
 }
 

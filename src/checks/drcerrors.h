@@ -49,6 +49,8 @@ public:
   virtual cContour* Make() const = 0;
   // A box that holds the outline.
   virtual cBox GetReach() const = 0;
+  // About the bytes its records take, its own included.
+  virtual size_t GetMemorySize() const { return sizeof(*this); }
 };
 
 // A finding's outline lies in a record too: a whole check's outlines, given back to the
@@ -97,6 +99,11 @@ public:
   bool IsOutlineMade() const { return !m_deferred; }
   // The box, or while the outline is deferred a box that holds it.
   cBox GetReach() const;
+  // About the bytes the finding takes with its outline, deferred or made; the list
+  // counts them when it files the finding.
+  size_t MeasureMemory() const;
+  // What it measured when it was prepared for the list.
+  uint32_t GetWeight() const { return m_weight; }
 
   // The untranslated name of a kind; an empty text for a number of no kind.
   static QString GetKindName(int kind);
@@ -128,6 +135,8 @@ private:
   // numbers.
   uint64_t m_serial = 0;
   int m_kind;
+  // What MeasureMemory answered when the finding was prepared for the list.
+  uint32_t m_weight = 0;
   int m_netClass = -1;
   int m_state = ERROR_STATE_ACTIVE;
   mutable cBox m_box;
@@ -179,6 +188,31 @@ public:
   // The findings that name the object.
   std::vector<cDrcPolygon*> GetErrorsOfObject(oAny* object) const;
 
+  // ---- The bound. A board of many overlapping objects (a paste of many copies on one
+  // spot) makes findings with the square of their number: the list holds at most the
+  // design rules' maxErrors of them and at most kMemoryBudget bytes of their records,
+  // and counts what comes once it is full instead of keeping it. It is full from the
+  // finding that reaches either bound on, until findings leave it.
+  static constexpr int64_t kMemoryBudget = int64_t(512) << 20;
+  static constexpr int kDefaultLimit = 999999;
+  // The most findings the list holds; a number below 1 sets the default.
+  void SetLimit(int limit) { m_limit = limit > 0 ? limit : kDefaultLimit; }
+  int GetLimit() const { return m_limit; }
+  bool IsFull() const { return int64_t(m_errors.size()) >= m_limit || m_weight >= kMemoryBudget; }
+  // The findings refused since the list was last cleared, and the bytes it holds.
+  int64_t GetLeftOutCount() const { return m_leftOut; }
+  int64_t GetWeight() const { return m_weight; }
+  // Findings a check refused on the list's behalf, knowing the list would be full by
+  // the time it came to them.
+  void CountLeftOut(int64_t count) { m_leftOut += count; }
+  // What a check tells the user when it left that many findings out of the full list.
+  QString GetLeftOutText(int64_t leftOut) const;
+  // Where the finding lies against the selected area: wholly outside (the list drops it
+  // silently), wholly inside (it is listed unless the list is full) or across its edge
+  // (only its made outline tells). Reads the area alone, which no check changes.
+  enum class ePlacement { outside, inside, across };
+  ePlacement GetPlacement(const cDrcPolygon& finding) const;
+
   // Makes every deferred outline of the list, each as when first asked for alone, on up
   // to the given number of threads, the calling one among them; 0 for as many as the
   // processors the program may run on. A deferred outline reads nothing but its own
@@ -217,6 +251,8 @@ private:
            m_area.top == INT32_MAX;
   }
   void Unlink(cDrcPolygon* finding);
+  // Takes the finding's bytes off the list's count as it leaves.
+  void Forget(const cDrcPolygon* finding) { m_weight -= finding->m_weight; }
   // Files the findings added since the last question by object under their objects: a
   // check adds hundreds of thousands, and only a change of the board asks by object.
   void FileUnder() const;
@@ -224,6 +260,9 @@ private:
   void RepaintFinding(const cDrcPolygon& finding);
 
   std::vector<cDrcPolygon*> m_errors;
+  int m_limit = kDefaultLimit;
+  int64_t m_weight = 0;
+  int64_t m_leftOut = 0;
   // The numbers of the filed findings, side by side in the same order: a removal finds
   // its findings here, where a walk over the findings would read each of them. They are
   // given as the findings are filed, for a whole check adds its findings untouched.

@@ -10,6 +10,7 @@
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
 #include "kelvoassert.h"
+#include "messages.h"
 #include "threadwork.h"
 #include "model/o_any.h"
 #include "model/o_board.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -36,6 +38,10 @@ namespace {
 constexpr size_t kLiveThreadedWork = 300;
 // Marks an object whose pairs this processing has checked already.
 constexpr uint32_t kLivePairsCheckedFlag = 0x40000;
+// The neighbours the threads sort out at once: after a paste of many copies on one spot
+// every object has every copy for a neighbour, and the turns then end in batches of
+// about this many, in their order, instead of all at once.
+constexpr size_t kLiveBatchNeighbours = size_t(1) << 22;
 // From this many tPlace and bPlace rectangles on, a package's rectangles are left out.
 constexpr int kLiveRectangleLimit = 50;
 // The layer numbers the neighbour rules name.
@@ -717,6 +723,27 @@ void cDRCObserver::RecheckFiltered()
 
 void cDRCObserver::ProcessChanges()
 {
+  // A failed allocation leaves the list with what the processing filed before it, the
+  // objects without their marks, and the changes dropped: the next processing starts
+  // afresh, and a DRC lists everything again.
+  try {
+    ProcessCollected();
+  } catch (const std::bad_alloc&) {
+    for (oAny* object : m_turnObjects)
+      object->ClearFlags(kLivePairsCheckedFlag);
+    m_turnObjects.clear();
+    m_insertedSet.clear();
+    m_changedSet.clear();
+    m_removedSet.clear();
+    m_fullRecheck = false;
+    ClearChanges();
+    ShowError(TR("Out of memory! The live DRC stopped after %1 errors: the DRC checks the whole board.")
+                  .arg(cDrcErrorHandler::Instance().GetErrorCount(false)));
+  }
+}
+
+void cDRCObserver::ProcessCollected()
+{
   if (!m_drawing) {
     m_insertedSet.clear();
     m_changedSet.clear();
@@ -735,6 +762,8 @@ void cDRCObserver::ProcessChanges()
   m_sharedRules = std::make_shared<const cDesignRules>(*m_rules);
   UpdateLayerBits();
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.SetLimit(m_rules->maxErrors);
+  const int64_t leftOutBefore = list.GetLeftOutCount();
   const int64_t reach = m_rules->GetMaxClearance();
   const int64_t reachOffDimension = LiveReachOffDimension(*m_rules);
 
@@ -856,6 +885,17 @@ void cDRCObserver::ProcessChanges()
   const size_t threads = m_searchThreads > 0                 ? size_t(m_searchThreads)
                          : work.size() >= kLiveThreadedWork ? size_t(ProcessorsForThisProgram())
                                                             : 1;
+  const auto endTurns = [&]() {
+    neighbourRecords.resize(found.size());
+    left.resize(found.size());
+    RunOnThreads(turns.size(), threads, sortOut);
+    for (const tTurn& turn : turns)
+      finish(turn);
+    turns.clear();
+    found.clear();
+  };
+  // The objects that may carry the mark, for a processing that fails half way.
+  m_turnObjects.clear();
   for (oAny* object : work) {
     if (m_removedSet.contains(object))
       continue;
@@ -880,23 +920,22 @@ void cDRCObserver::ProcessChanges()
       m_drawing->FindObjectsInBox(area, layers, found);
     }
     turns.push_back({object, entry, airwire, begin, found.size()});
+    m_turnObjects.push_back(object);
     if (threads <= 1) {
       neighbourRecords.resize(found.size());
       left.resize(found.size());
       sortOut(0);
       finish(turns.front());
+    } else if (found.size() >= kLiveBatchNeighbours) {
+      endTurns();
     }
   }
-  if (threads > 1) {
-    neighbourRecords.resize(found.size());
-    left.resize(found.size());
-    RunOnThreads(turns.size(), threads, sortOut);
-    for (const tTurn& turn : turns)
-      finish(turn);
-  }
+  if (threads > 1)
+    endTurns();
   for (oAny* object : work)
     if (!m_removedSet.contains(object))
       object->ClearFlags(kLivePairsCheckedFlag);
+  m_turnObjects.clear();
 
   if (!work.empty()) {
     const bool added = list.GetErrorCount(false) != countAfterRemoval;
@@ -912,6 +951,10 @@ void cDRCObserver::ProcessChanges()
     if (removed || added)
       RefreshErrorsWindow();
   }
+  // A paste of many copies on one spot makes findings with the square of their number:
+  // what the full list refused is told, once for the step.
+  if (const int64_t leftOut = list.GetLeftOutCount() - leftOutBefore; leftOut > 0)
+    ShowMessage(mkWarning | mbOk, list.GetLeftOutText(leftOut));
   m_insertedSet.clear();
   m_changedSet.clear();
   m_removedSet.clear();

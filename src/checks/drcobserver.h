@@ -155,6 +155,8 @@ private:
   void AddWiresWithStaleStubs(std::vector<oAny*>& work, cDrcAirwireMemo& airwires);
   // A visible errors window shows the list anew.
   void RefreshErrorsWindow();
+  // ProcessChanges but for a failed allocation.
+  void ProcessCollected();
 
   oDrawing* m_drawing;
   cDesignRules* m_rules;
@@ -164,6 +166,8 @@ private:
   QSet<oAny*> m_removedSet;
   // Objects processed while a switch was off, until they are checked in full.
   QSet<oAny*> m_filteredSet;
+  // The objects whose turns a processing has begun.
+  std::vector<oAny*> m_turnObjects;
   cDrcLiveRecordMap m_records;
   // The rules the findings of one processing name their net classes through.
   std::shared_ptr<const cDesignRules> m_sharedRules;

@@ -64,6 +64,24 @@ namespace PasteDetail {
 constexpr int64_t ArrayOffsetLimit = 640000000;
 // Most copies (columns times rows) one array paste makes.
 constexpr int64_t ArrayCopiesLimit = 9999;
+// Most objects the copies of one array paste hold together, each element counted with
+// the objects of its package: a board object with its live check's record and its undo
+// event takes a few kilobytes, and copies laid on one spot make the check meet every
+// copy as a neighbour of every other.
+constexpr int64_t ArrayObjectsLimit = 250000;
+
+// The object with every object it holds, an element with those of its package.
+int64_t CountObjects(const oAny* object)
+{
+  int64_t count = 1;
+  for (cObjectList* list : const_cast<oAny*>(object)->GetChildLists())
+    for (cObjectListIterator it(*list); const oAny* child = it.Current(); it.Next())
+      count += CountObjects(child);
+  if (const oElement* element = object->ToElement())
+    if (const oPackage* package = element->GetPlacedPackage())
+      count += CountObjects(package) - 1;
+  return count;
+}
 
 // The live entries of a list, taken before the list changes.
 std::vector<oAny*> Entries(const cObjectList& list)
@@ -528,8 +546,8 @@ cCommand::eCommandState cCmdPaste::AfterParameters()
   m_contentObject = FindContentObject();
   if (!m_contentObject)
     return csFinished;
-  if (m_arrayMode && !m_arrayReplicated)
-    ReplicateArray();
+  if (m_arrayMode && !m_arrayReplicated && !ReplicateArray())
+    return ArrayTooLarge();
   mirrorOnMiddleClick = true;
   SetPrompt(TR("Left-click to place objects"));
   oDrawing* drawing = GetDrawing();
@@ -651,10 +669,19 @@ void cCmdPaste::ApplyNameOffset()
       element->SetName(AddNameOffset(element->GetName(), m_nameOffset));
 }
 
-void cCmdPaste::ReplicateArray()
+cCommand::eCommandState cCmdPaste::ArrayTooLarge()
+{
+  AbandonOpenStep();
+  return Error(TR("Too many objects: %1 copies of %2 objects would make more than %3 objects in one paste.")
+                   .arg(int64_t(std::max(m_arrayRows, 0)) * std::max(m_arrayColumns, 0))
+                   .arg(m_arrayObjects)
+                   .arg(ArrayObjectsLimit));
+}
+
+bool cCmdPaste::ReplicateArray()
 {
   if (!m_contentObject)
-    return;
+    return true;
   m_arrayReplicated = true;
   const int rows = std::max(m_arrayRows, 0);
   const int columns = std::max(m_arrayColumns, 0);
@@ -666,6 +693,13 @@ void cCmdPaste::ReplicateArray()
         originals.push_back(child);
   oBoard* board = m_contentObject->ToBoard();
   const std::vector<oAny*> signalList = board ? Entries(board->GetSignals()) : std::vector<oAny*>();
+  m_arrayObjects = 0;
+  for (const oAny* original : originals)
+    m_arrayObjects += CountObjects(original);
+  for (const oAny* entry : signalList)
+    m_arrayObjects += CountObjects(entry);
+  if (int64_t(rows) * columns * m_arrayObjects > ArrayObjectsLimit)
+    return false;
   // The steps are signed lengths; one not given (the third and fourth values) is 0.
   const int64_t columnStep = m_arrayValues >= 3 ? m_arrayColumnStep : 0;
   const int64_t rowStep = m_arrayValues >= 4 ? m_arrayRowStep : 0;
@@ -717,17 +751,24 @@ void cCmdPaste::ReplicateArray()
       }
     }
   // The signals go first: taking one lets its contacts go of its contact references,
-  // and those contacts belong to the original elements.
-  for (oAny* entry : signalList) {
-    board->Take(entry);
-    delete entry;
-  }
-  for (oAny* original : originals) {
-    original->Parent()->Take(original);
-    delete original;
-  }
+  // and those contacts belong to the original elements. They leave through the drawing
+  // that holds them, whose index took them and their copies in: taken from their owners
+  // alone, they stayed in it after they were deleted.
+  oDrawing* holder = m_contentObject->GetOwnerDrawing();
+  const auto takeOut = [holder](oAny* object) {
+    if (holder)
+      holder->TakeObject(object, true);
+    else
+      object->Parent()->Take(object);
+    delete object;
+  };
+  for (oAny* entry : signalList)
+    takeOut(entry);
+  for (oAny* original : originals)
+    takeOut(original);
   for (oAny* copy : copies)
     copy->ApplyConnections(nullptr);
+  return true;
 }
 
 // ---- The insertion ----
@@ -864,8 +905,10 @@ void cCmdPaste::Finish()
   if (m_arrayMode) {
     // A point on the command line places the array before the line's end has
     // built it.
-    if (!m_arrayReplicated)
-      ReplicateArray();
+    if (!m_arrayReplicated && !ReplicateArray()) {
+      ArrayTooLarge();
+      return;
+    }
     m_committed = true;
     cUndoHandler* undo = target->GetWindowUndoHandler();
     m_stepOpen = undo && undo->IsRecording();

@@ -74,7 +74,11 @@ private:
   oAny* FindContentObject() const;
   bool CheckBackannotation();
   void RenameCollidingPins();
-  void ReplicateArray();
+  // False, with the content left as it was, when the copies would hold more objects
+  // than one paste may make.
+  bool ReplicateArray();
+  // Refuses the array that ReplicateArray would not make, undoing the open step.
+  eCommandState ArrayTooLarge();
   // Gives the pasted parts and elements their names raised by the number option.
   void ApplyNameOffset();
   // Closes the undo step that is open in the target, undoes it and forgets it, once.
@@ -131,6 +135,8 @@ private:
   bool m_designBlockMode = false;
   bool m_arrayMode = false;
   bool m_arrayReplicated = false;
+  // The objects of the content that each copy of an array repeats.
+  int64_t m_arrayObjects = 0;
   bool m_intoCurrentSheet = false;
   bool m_secondDrop = false;
   bool m_firstDrop = false;
