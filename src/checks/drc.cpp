@@ -4174,6 +4174,7 @@ void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules
     }
   } gathered{stretch, {}};
   const int64_t limit = list.GetLimit();
+  const int64_t budget = list.GetMemoryBudget();
   for (size_t i = stretch.begin; i < stretch.end; ++i) {
     const auto begin = partners.begin() + group.firsts[i], end = partners.begin() + group.firsts[i + 1];
     const cDrcShape& a = *shapes[i];
@@ -4209,7 +4210,7 @@ void cDrcRun::CompareStretch(tGroupWork& group, size_t index, const cDesignRules
           continue;
         case cDrcErrorHandler::ePlacement::inside: {
           const bool full = before.count + gathered.offered >= limit ||
-                            before.bytes + gathered.offeredBytes >= cDrcErrorHandler::kMemoryBudget;
+                            before.bytes + gathered.offeredBytes >= budget;
           ++gathered.offered;
           gathered.offeredBytes += finding->GetWeight();
           if (full) {
@@ -4473,6 +4474,8 @@ bool cDrcRun::RunStages()
   ClearUserBreak();
   cBusyCursor busy;
   SetProgressText(TR("DRC"));
+  // Nothing changes the board during the run.
+  const oSignal::cContactRefsMemo contactRefs;
 
   auto stageStart = std::chrono::steady_clock::now();
   const auto stageEnd = [&stageStart](int64_t& nanoseconds) {

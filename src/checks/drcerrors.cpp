@@ -339,7 +339,7 @@ QString cDrcErrorHandler::GetLeftOutText(int64_t leftOut) const
       .arg(GetErrorCount(false))
       .arg(leftOut)
       .arg(m_limit)
-      .arg(kMemoryBudget >> 20);
+      .arg(m_budget >> 20);
 }
 
 cDrcErrorHandler::ePlacement cDrcErrorHandler::GetPlacement(const cDrcPolygon& finding) const

@@ -190,15 +190,18 @@ public:
 
   // ---- The bound. A board of many overlapping objects (a paste of many copies on one
   // spot) makes findings with the square of their number: the list holds at most the
-  // design rules' maxErrors of them and at most kMemoryBudget bytes of their records,
+  // design rules' maxErrors of them and at most the budget's bytes of their records,
   // and counts what comes once it is full instead of keeping it. It is full from the
   // finding that reaches either bound on, until findings leave it.
-  static constexpr int64_t kMemoryBudget = int64_t(512) << 20;
+  static constexpr int64_t kDefaultBudget = int64_t(512) << 20;
   static constexpr int kDefaultLimit = 999999;
   // The most findings the list holds; a number below 1 sets the default.
   void SetLimit(int limit) { m_limit = limit > 0 ? limit : kDefaultLimit; }
   int GetLimit() const { return m_limit; }
-  bool IsFull() const { return int64_t(m_errors.size()) >= m_limit || m_weight >= kMemoryBudget; }
+  // Bytes as MeasureMemory counts them; tests set a smaller one.
+  void SetMemoryBudget(int64_t bytes) { m_budget = bytes; }
+  int64_t GetMemoryBudget() const { return m_budget; }
+  bool IsFull() const { return int64_t(m_errors.size()) >= m_limit || m_weight >= m_budget; }
   // The findings refused since the list was last cleared, and the bytes it holds.
   int64_t GetLeftOutCount() const { return m_leftOut; }
   int64_t GetWeight() const { return m_weight; }
@@ -261,6 +264,7 @@ private:
 
   std::vector<cDrcPolygon*> m_errors;
   int m_limit = kDefaultLimit;
+  int64_t m_budget = kDefaultBudget;
   int64_t m_weight = 0;
   int64_t m_leftOut = 0;
   // The numbers of the filed findings, side by side in the same order: a removal finds

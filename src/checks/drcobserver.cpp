@@ -727,7 +727,10 @@ void cDRCObserver::ProcessChanges()
   // objects without their marks, and the changes dropped: the next processing starts
   // afresh, and a DRC lists everything again.
   try {
-    ProcessCollected();
+    // A paste of many copies on one spot makes findings with the square of their
+    // number: what the full list refused is told, once for the step.
+    if (const int64_t leftOut = ProcessCollected(); leftOut > 0)
+      ShowMessage(mkWarning | mbOk, cDrcErrorHandler::Instance().GetLeftOutText(leftOut));
   } catch (const std::bad_alloc&) {
     for (oAny* object : m_turnObjects)
       object->ClearFlags(kLivePairsCheckedFlag);
@@ -742,7 +745,7 @@ void cDRCObserver::ProcessChanges()
   }
 }
 
-void cDRCObserver::ProcessCollected()
+int64_t cDRCObserver::ProcessCollected()
 {
   if (!m_drawing) {
     m_insertedSet.clear();
@@ -750,13 +753,16 @@ void cDRCObserver::ProcessCollected()
     m_removedSet.clear();
     m_fullRecheck = false;
     ClearChanges();
-    return;
+    return 0;
   }
   // The airwires of the step belong to it: the ratsnest makes them first, whichever
   // of the two observers the step's end reaches first.
   if (oBoard* board = m_drawing->GetBoard())
     if (cRatsNestObserver* ratsnest = board->GetRatsNestObserver())
       ratsnest->ProcessBeforeLiveCheck();
+  // Nothing changes the drawing until the processing ends: each signal is asked once
+  // whether it has contact references, for all the shapes of its objects.
+  const oSignal::cContactRefsMemo contactRefs;
   // The drawing replaces its rules object when they change.
   m_rules = m_drawing->GetDesignRules();
   m_sharedRules = std::make_shared<const cDesignRules>(*m_rules);
@@ -951,13 +957,10 @@ void cDRCObserver::ProcessCollected()
     if (removed || added)
       RefreshErrorsWindow();
   }
-  // A paste of many copies on one spot makes findings with the square of their number:
-  // what the full list refused is told, once for the step.
-  if (const int64_t leftOut = list.GetLeftOutCount() - leftOutBefore; leftOut > 0)
-    ShowMessage(mkWarning | mbOk, list.GetLeftOutText(leftOut));
   m_insertedSet.clear();
   m_changedSet.clear();
   m_removedSet.clear();
   m_fullRecheck = false;
   ClearChanges();
+  return list.GetLeftOutCount() - leftOutBefore;
 }

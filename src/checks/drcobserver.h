@@ -155,8 +155,9 @@ private:
   void AddWiresWithStaleStubs(std::vector<oAny*>& work, cDrcAirwireMemo& airwires);
   // A visible errors window shows the list anew.
   void RefreshErrorsWindow();
-  // ProcessChanges but for a failed allocation.
-  void ProcessCollected();
+  // ProcessChanges but for a failed allocation; the number of findings the full list
+  // left out.
+  int64_t ProcessCollected();
 
   oDrawing* m_drawing;
   cDesignRules* m_rules;

@@ -196,12 +196,37 @@ void oSignal::UnlinkContactRefs()
         contact->SetContactRef(nullptr);
 }
 
+namespace SignalDetail {
+thread_local oSignal::cContactRefsMemo* CurrentContactRefsMemo = nullptr;
+} // namespace SignalDetail
+
+oSignal::cContactRefsMemo::cContactRefsMemo() : m_outer(SignalDetail::CurrentContactRefsMemo)
+{
+  SignalDetail::CurrentContactRefsMemo = this;
+}
+
+oSignal::cContactRefsMemo::~cContactRefsMemo()
+{
+  SignalDetail::CurrentContactRefsMemo = m_outer;
+}
+
 bool oSignal::HasContactRefs() const
 {
+  cContactRefsMemo* memo = SignalDetail::CurrentContactRefsMemo;
+  if (memo) {
+    const auto known = memo->m_answers.find(this);
+    if (known != memo->m_answers.end())
+      return known->second;
+  }
+  bool found = false;
   for (cObjectListIterator it(const_cast<cObjectList&>(GetChildren())); oAny* child = it.Current(); it.Next())
-    if (child->ToContactRef())
-      return true;
-  return false;
+    if (child->ToContactRef()) {
+      found = true;
+      break;
+    }
+  if (memo)
+    memo->m_answers.emplace(this, found);
+  return found;
 }
 
 oAny* oSignal::FindContactRef(const oElement* element, const oContact* contact) const

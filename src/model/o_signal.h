@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class cConnectivityGraph;
@@ -135,7 +136,25 @@ public:
   // a board.
   void LinkContactRefs();
   void UnlinkContactRefs();
+  // A walk of the children up to the first reference: a signal of tracks alone is
+  // walked whole. While a cContactRefsMemo lives on the thread, each signal is walked
+  // once: a check asks for every shape of the signal's objects.
   bool HasContactRefs() const;
+  // Keeps the answers of HasContactRefs on its thread while it lives, inside an outer
+  // one too; nothing may add or take a signal's children meanwhile.
+  class cContactRefsMemo
+  {
+  public:
+    cContactRefsMemo();
+    ~cContactRefsMemo();
+    cContactRefsMemo(const cContactRefsMemo&) = delete;
+    cContactRefsMemo& operator=(const cContactRefsMemo&) = delete;
+
+  private:
+    friend class oSignal;
+    std::unordered_map<const oSignal*, bool> m_answers;
+    cContactRefsMemo* m_outer;
+  };
   // The signal's reference to that contact of the element, or null.
   oAny* FindContactRef(const oElement* element, const oContact* contact) const;
   // 1-based position in the board's signal list; 0 outside one.
