@@ -13,6 +13,7 @@
 #include "../model/board_file.h"
 #include "../model/recording_device.h"
 #include "arc_outlines.h"
+#include "message_answers.h"
 #include "scoped_setting.h"
 #include "seeded_board.h"
 #include "threadwork.h"
@@ -80,6 +81,8 @@ struct tDrcRunList {
     list.ClearErrors(true);
     list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
     list.SetWindow(nullptr);
+    list.SetLimit(cDrcErrorHandler::kDefaultLimit);
+    list.SetMemoryBudget(cDrcErrorHandler::kDefaultBudget);
   }
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
 };
@@ -601,6 +604,85 @@ TEST(DrcRun, GroupsComparedOnSeveralThreadsGiveTheListOfOne)
         if (!(listed[i] == one[i]) && ++differing <= 5)
           ADD_FAILURE() << i << " " << listed[i].signature.toStdString() << " " << one[i].signature.toStdString();
       EXPECT_EQ(differing, 0);
+    }
+  }
+}
+
+// A list that fills holds the first findings of the whole list, in their order, on
+// any number of threads, whether the design rules' maxErrors or the memory budget fills
+// it; the run counts the rest as left out, says so in the status line and a warning,
+// and keeps the approved signature of a finding it left out.
+TEST(DrcRun, AFullListHoldsTheFirstFindingsOfTheWholeListOnAnyNumberOfThreads)
+{
+  using drc_test::kWholeBoard;
+  tDrcRunList guard;
+  cMessageAnswers answers;
+  const QString text = MakeSeededBoardText(3, 600, 2, false, true);
+  std::vector<drc_test::tListed> all;
+  std::vector<int64_t> weights;
+  {
+    BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+    ASSERT_NE(loaded.Board(), nullptr);
+    QString status;
+    ASSERT_TRUE(drc_test::RunCheck(*loaded.drawing, kWholeBoard, &status, 1));
+    all = drc_test::ListEverything(*loaded.Board());
+    for (int i = 0; i < guard.list.GetErrorCount(false); ++i)
+      weights.push_back(guard.list.GetError(i)->GetWeight());
+    EXPECT_EQ(guard.list.GetLeftOutCount(), 0);
+    guard.list.ClearErrors(true);
+  }
+  const int total = int(all.size());
+  ASSERT_GE(total, 20000);
+  int64_t thirdBytes = 0;
+  for (int i = 0; i < total / 3; ++i)
+    thirdBytes += weights[size_t(i)];
+  const struct {
+    const char* what;
+    int limit;
+    int64_t budget;
+    int kept;
+  } cases[] = {
+      {"one", 1, cDrcErrorHandler::kDefaultBudget, 1},
+      {"half", total / 2, cDrcErrorHandler::kDefaultBudget, total / 2},
+      {"all but one", total - 1, cDrcErrorHandler::kDefaultBudget, total - 1},
+      {"all", total, cDrcErrorHandler::kDefaultBudget, total},
+      {"the bytes of a third", cDrcErrorHandler::kDefaultLimit, thirdBytes, total / 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const int threads : {1, 2, 5}) {
+      SCOPED_TRACE(threads);
+      BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+      ASSERT_NE(loaded.Board(), nullptr);
+      loaded.drawing->GetDesignRules()->maxErrors = c.limit;
+      guard.list.SetMemoryBudget(c.budget);
+      // The last finding of the whole list approved: left out, it is not there to match.
+      cErrorSignature last;
+      ASSERT_TRUE(last.FromString(all.back().signature));
+      loaded.Board()->GetApprovedErrors() = {last};
+      answers.Clear();
+      QString status;
+      EXPECT_TRUE(drc_test::RunCheck(*loaded.drawing, kWholeBoard, &status, threads));
+      std::vector<drc_test::tListed> listed = drc_test::ListEverything(*loaded.Board());
+      ASSERT_EQ(int(listed.size()), c.kept);
+      int differing = 0;
+      for (int i = 0; i < c.kept; ++i) {
+        listed[size_t(i)].state = all[size_t(i)].state;
+        if (!(listed[size_t(i)] == all[size_t(i)]) && ++differing <= 5)
+          ADD_FAILURE() << i << " " << listed[size_t(i)].signature.toStdString();
+      }
+      EXPECT_EQ(differing, 0);
+      const int leftOut = total - c.kept;
+      EXPECT_EQ(guard.list.GetLeftOutCount(), leftOut);
+      EXPECT_EQ(loaded.Board()->GetApprovedErrors().size(), 1u) << "an approval is kept while findings are left out";
+      if (leftOut > 0) {
+        EXPECT_EQ(status, QStringLiteral("%1 errors, %2 more left out.").arg(c.kept).arg(leftOut));
+        EXPECT_TRUE(answers.Contains(QStringLiteral("it holds %1 errors, %2 more were left out.").arg(c.kept).arg(leftOut)))
+            << answers.Texts().join(QLatin1Char('|')).toStdString();
+      } else {
+        EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+      }
+      guard.list.ClearErrors(true);
     }
   }
 }

@@ -1012,3 +1012,81 @@ TEST(DrcFindings, UndoingAnApprovalMatchesTheListAgain)
   EXPECT_EQ(boardObject->GetApprovedErrors().size(), 1u);
   EXPECT_EQ(finding->GetState(), cError::ERROR_STATE_APPROVED);
 }
+
+// The list holds at most its limit of findings and its budget of their bytes, counts
+// the rest as left out, whichever way they come (one by one, prepared in a batch), has
+// room again when findings leave it, and forgets the count when it is cleared. The
+// findings it keeps are the first ones offered.
+TEST(DrcFindings, AFullListCountsWhatItLeavesOut)
+{
+  oHole a, b;
+  const auto weight = [](int kind) {
+    const std::unique_ptr<cDrcPolygon> probe(new cDrcPolygon(kind, Rectangle(0, 0, kind, kind)));
+    return int64_t(probe->MeasureMemory());
+  };
+  const int64_t one = weight(1);
+  const struct {
+    const char* what;
+    int limit;
+    // 0 for the default.
+    int64_t budget;
+    int offered;
+    bool batch;
+    int kept;
+  } cases[] = {
+      {"below the limit", 10, 0, 7, false, 7},
+      {"at the limit", 10, 0, 10, false, 10},
+      {"beyond the limit", 10, 0, 25, false, 10},
+      {"beyond the limit in a batch", 10, 0, 25, true, 10},
+      {"a limit below 1 is the default", 0, 0, 25, false, 25},
+      // Full from the finding that reaches the budget on.
+      {"beyond the budget", 1000, 3 * one + 1, 25, false, 4},
+      {"beyond the budget in a batch", 1000, 3 * one + 1, 25, true, 4},
+      {"at the budget", 1000, 3 * one, 25, false, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cDrcErrorHandler list;
+    list.SetLimit(c.limit);
+    if (c.budget)
+      list.SetMemoryBudget(c.budget);
+    std::vector<cDrcPolygon*> batch;
+    for (int i = 0; i < c.offered; ++i) {
+      cDrcPolygon* finding = new cDrcPolygon(1, Rectangle(i, 0, i + 1, 1));
+      if (c.batch) {
+        cDrcErrorHandler::PrepareError(finding, 1, &a, i % 2 ? &b : nullptr, 255);
+        batch.push_back(finding);
+      } else {
+        list.AddError(finding, 1, &a, i % 2 ? &b : nullptr, 255);
+      }
+    }
+    if (c.batch)
+      list.AddPreparedErrors(batch);
+    ASSERT_EQ(list.GetErrorCount(false), c.kept);
+    EXPECT_EQ(list.GetLeftOutCount(), c.offered - c.kept);
+    EXPECT_EQ(list.GetWeight(), c.kept * one);
+    for (int i = 0; i < c.kept; ++i)
+      EXPECT_EQ(list.GetError(i)->GetBox().left, i) << "the first ones offered";
+    EXPECT_EQ(list.IsFull(), c.kept < c.offered || c.kept == c.limit);
+    if (c.kept < c.offered)
+      EXPECT_TRUE(list.GetLeftOutText(list.GetLeftOutCount())
+                      .startsWith(QStringLiteral("The error list is full: it holds %1 errors, %2 more were left out.")
+                                      .arg(c.kept)
+                                      .arg(c.offered - c.kept)));
+
+    // The findings naming b leave: their room and their bytes come back.
+    const int named = c.kept / 2;
+    list.RemoveErrorsOfObject(&b);
+    EXPECT_EQ(list.GetErrorCount(false), c.kept - named);
+    EXPECT_EQ(list.GetWeight(), (c.kept - named) * one);
+    const int64_t leftOut = list.GetLeftOutCount();
+    list.AddError(new cDrcPolygon(1, Rectangle(0, 5, 1, 6)), 1, &a, nullptr, 255);
+    EXPECT_EQ(list.GetErrorCount(false), c.kept - named + 1);
+    EXPECT_EQ(list.GetLeftOutCount(), leftOut) << "a list with room counts nothing";
+    list.RemoveError(0);
+    EXPECT_EQ(list.GetWeight(), (c.kept - named) * one);
+    list.ClearErrors(true);
+    EXPECT_EQ(list.GetLeftOutCount(), 0);
+    EXPECT_EQ(list.GetWeight(), 0);
+  }
+}

@@ -1,17 +1,21 @@
 // The time to delete one wire out of a long net segment, against the time to load that
 // segment, for segments of several lengths: the delete grows no faster than the
 // segment.
+#include "Document/Observer.h"
 #include "editor/drawwindow.h"
 #include "message_answers.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
+#include "model/o_board.h"
 #include "model/o_net.h"
 #include "model/o_schema.h"
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
+#include "model/o_signal.h"
 #include "model/o_wire.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QString>
 
 #include <gtest/gtest.h>
@@ -138,5 +142,114 @@ TEST(SegmentBenchmark, DISABLED_DeletingOneWireOfALongSegment)
     previousWires = wires;
   }
   // No worse than linear in the segment, with room for the noise of a shared machine.
+  EXPECT_LE(worstGrowth, 1.5);
+}
+
+namespace SegmentBenchmarkTest {
+
+// The tests' board with signal LONG of zigzag tracks on layer 1 and no contact
+// references: rows of 100 tracks 1 mm across and 0.5 mm up or down, the rows 1 mm apart
+// and joined at alternate ends by one more track.
+QString LongSignalBoard(int wires)
+{
+  QFile file(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"));
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+  QString text = QString::fromUtf8(file.readAll());
+  QString tracks = QStringLiteral("<signal name=\"LONG\">\n");
+  const auto track = [&tracks](double x1, double y1, double x2, double y2) {
+    tracks += QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0.2\" layer=\"1\"/>\n")
+                  .arg(x1)
+                  .arg(y1)
+                  .arg(x2)
+                  .arg(y2);
+  };
+  int count = 0;
+  for (int row = 0; count < wires; ++row) {
+    for (int k = 0; k < 100 && count < wires; ++k, ++count) {
+      const double x1 = row % 2 ? 100 - k : k, x2 = row % 2 ? 99 - k : k + 1;
+      track(x1, row + (k % 2 ? 0.5 : 0), x2, row + (k % 2 ? 0 : 0.5));
+    }
+    if (count < wires) {
+      track(row % 2 ? 0 : 100, row, row % 2 ? 0 : 100, row + 1);
+      ++count;
+    }
+  }
+  return text.replace(QStringLiteral("</signals>"), tracks + QStringLiteral("</signal>\n</signals>"));
+}
+
+// The load of the board and one delete of a track in the middle of the first row, in
+// one step that the live check processes when it is on.
+tMeasure MeasureBoard(int wires, bool liveCheck)
+{
+  cMessageAnswers answers;
+  const QString text = LongSignalBoard(wires);
+  QString report;
+  QElapsedTimer clock;
+  clock.start();
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("long.brd"), text, &report));
+  const double loadMs = double(clock.nsecsElapsed()) / 1e6;
+  EXPECT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+  if (!drawing || !drawing->GetBoard())
+    return {1, 0};
+  cDrawWindow window;
+  window.SetDrawing(drawing.get());
+  drawing->GetObserverManager()->enabled = true;
+  oBoard* board = drawing->GetBoard();
+  board->EnableLiveDrc(liveCheck);
+  oSignal* signal = board->FindSignal(QStringLiteral("LONG"));
+  oWire* middle = nullptr;
+  int index = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->ToWire() && index++ == 50)
+      middle = child->ToWire();
+  EXPECT_TRUE(middle);
+  if (!middle)
+    return {loadMs, 0};
+  clock.restart();
+  drawing->BeginUndoStep(QStringLiteral("Delete"));
+  signal->DeleteChild(middle, 1, false);
+  drawing->EndUndoStep();
+  const double deleteMs = double(clock.nsecsElapsed()) / 1e6;
+  // The signal falls into its two halves.
+  int longSignals = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* each = it.Current(); it.Next())
+    longSignals += each->GetName() != QLatin1String("GND") && each->GetName() != QLatin1String("N$1");
+  EXPECT_EQ(longSignals, 2);
+  return {loadMs, deleteMs};
+}
+
+} // namespace SegmentBenchmarkTest
+
+// The same for a board signal of tracks without contact references: the delete cuts the
+// signal in two, and the live check then asks each shape of the two halves whether its
+// signal has references. The check's share is the delete with the check on less the
+// delete with it off.
+TEST(SegmentBenchmark, DISABLED_DeletingOneTrackThatCutsALongBoardSignal)
+{
+  double worstGrowth = 0;
+  double previousShare = 0;
+  int previousWires = 0;
+  for (int wires : {10000, 20000, 40000}) {
+    tMeasure best{1e30, 1e30}, off{1e30, 1e30};
+    for (int run = 0; run < 3; ++run) {
+      const tMeasure measured = MeasureBoard(wires, true);
+      best.loadMs = std::min(best.loadMs, measured.loadMs);
+      best.deleteMs = std::min(best.deleteMs, measured.deleteMs);
+      off.deleteMs = std::min(off.deleteMs, MeasureBoard(wires, false).deleteMs);
+    }
+    const double share = std::max(best.deleteMs - off.deleteMs, 0.001);
+    std::printf("%6d tracks: load %.2f ms, delete %.3f ms (check off %.3f ms), delete/load %.4f, "
+                "the check's share/load %.4f",
+                wires, best.loadMs, best.deleteMs, off.deleteMs, best.deleteMs / best.loadMs, share / best.loadMs);
+    if (previousWires) {
+      const double growth = (share / previousShare) / (double(wires) / previousWires);
+      std::printf(", the share grew %.2fx for %.2fx the tracks", share / previousShare, double(wires) / previousWires);
+      worstGrowth = std::max(worstGrowth, growth);
+    }
+    std::printf("\n");
+    previousShare = share;
+    previousWires = wires;
+  }
+  // No worse than linear in the signal, with room for the noise of a shared machine.
   EXPECT_LE(worstGrowth, 1.5);
 }

@@ -2,6 +2,7 @@
 #include "checks/designrules.h"
 #include "model/o_polygo.h"
 #include "model/properties.h"
+#include "model/o_connec.h"
 #include "model/o_elemen.h"
 #include "model/o_smd.h"
 #include "model/o_text.h"
@@ -11,6 +12,7 @@
 #include "signal_board.h"
 #include "test_objects.h"
 
+#include <functional>
 #include <memory>
 
 using SignalBoardTest::AddTrack;
@@ -354,4 +356,63 @@ TEST(SignalGraph, ZeroLengthAirwireStaysOnlyWhereLayerGroupsStaySeparate)
     EXPECT_EQ(signal.GetConnectivityGraph().NeedsLayerAirwire(airwire), c.needed) << c.name;
     EXPECT_EQ(signal.IsAirwireNeeded(airwire), c.needed) << c.name;
   }
+}
+
+// While a check keeps the answers, each signal is walked once; each check starts afresh,
+// so the answer follows the references as they are added, removed, undone and redone,
+// and a check inside another sees what the outer one saw.
+TEST_F(SignalBoard, WhetherASignalHasReferencesFollowsItsReferencesFromCheckToCheck)
+{
+  drawing.BeginUndoStep(QStringLiteral("draw"));
+  for (int i = 0; i < 50; ++i)
+    AddTrack(i * 1000, 0, (i + 1) * 1000, 0, 1);
+  drawing.EndUndoStep();
+  const auto answered = [this]() {
+    const oSignal::cContactRefsMemo check;
+    const bool first = signal->HasContactRefs();
+    EXPECT_EQ(signal->HasContactRefs(), first) << "asked again in the same check";
+    return first;
+  };
+  EXPECT_FALSE(answered());
+  EXPECT_FALSE(signal->HasContactRefs()) << "outside any check";
+
+  oContactRef* reference = nullptr;
+  const struct {
+    const char* what;
+    std::function<void()> step;
+    bool has;
+  } steps[] = {
+      {"added",
+       [&] {
+         drawing.BeginUndoStep(QStringLiteral("connect"));
+         reference = new oContactRef();
+         drawing.AddObject(reference, signal, nullptr);
+         drawing.EndUndoStep();
+       },
+       true},
+      {"undone", [&] { Log().Undo(false); }, false},
+      {"redone", [&] { Log().Redo(false); }, true},
+      {"removed",
+       [&] {
+         drawing.BeginUndoStep(QStringLiteral("disconnect"));
+         drawing.RemoveObject(reference, true);
+         drawing.EndUndoStep();
+       },
+       false},
+      {"removal undone", [&] { Log().Undo(false); }, true},
+      {"removal redone", [&] { Log().Redo(false); }, false},
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.what);
+    s.step();
+    EXPECT_EQ(answered(), s.has);
+    EXPECT_EQ(signal->HasContactRefs(), s.has);
+  }
+  const oSignal::cContactRefsMemo outer;
+  EXPECT_FALSE(signal->HasContactRefs());
+  {
+    const oSignal::cContactRefsMemo inner;
+    EXPECT_FALSE(signal->HasContactRefs());
+  }
+  EXPECT_TRUE(answers.Messages().isEmpty());
 }
