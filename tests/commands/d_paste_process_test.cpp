@@ -4,8 +4,10 @@
 #include "file_contents.h"
 #include "headless_run.h"
 #include "process_runner.h"
+#include "written_design_file.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QString>
 #include <QTemporaryDir>
@@ -62,4 +64,113 @@ TEST(PasteProcess, AGroupCutAndPastedInAScriptRunIsSavedTwice)
     EXPECT_DOUBLE_EQ(after[before.size() + i].x, before[i].x + 50) << i;
     EXPECT_DOUBLE_EQ(after[before.size() + i].y, before[i].y) << i;
   }
+}
+
+namespace PasteProcessTest {
+
+// A run under a memory limit of about 8 GB: an array of copies on one spot once took
+// memory with the square of the copies. The time limit is the watchdog of a run that
+// does not end.
+cProcessResult RunWithinMemory(const QString& commands, const QString& file, const QString& home, int timeoutMs)
+{
+  cProcessOptions options = commands_test::HeadlessRunOptions(home);
+  options.timeoutMs = timeoutMs;
+  options.workingDirectory = QFileInfo(file).absolutePath();
+  return commands_test::ExpectRunEnded(RunProcess(
+      QStringLiteral("/bin/sh"),
+      {QStringLiteral("-c"), QStringLiteral("ulimit -v 8000000; exec \"$0\" -C \"$1\" \"$2\""), KelvoBinary(), commands,
+       file},
+      options));
+}
+
+int CountOf(const QString& text, const QString& what)
+{
+  return int(text.count(what));
+}
+
+} // namespace PasteProcessTest
+
+// Forty copies of the test board on one spot, whose rules list at most 300 findings:
+// the live check of the paste fills the list and says how many it left out, the board
+// is saved with its copies, and the DRC of the saved board lists 300 findings and says
+// the same of the rest; the findings are listed by a user program.
+TEST(PasteProcess, AnArrayOfCopiesOnOneSpotFillsTheListAndSaysHowManyItLeftOut)
+{
+  QTemporaryDir work, home;
+  ASSERT_TRUE(work.isValid() && home.isValid());
+  const QString board = work.filePath(QStringLiteral("design.brd"));
+  WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  WriteFileBytes(work.filePath(QStringLiteral("few.dru")), "maxErrors = 300\n");
+  const QString pasted = work.filePath(QStringLiteral("pasted.brd"));
+  const QRegularExpression leftOut(QStringLiteral("The error list is full: it holds (\\d+) errors, (\\d+) more were left out."));
+
+  const cProcessResult paste = RunWithinMemory(
+      QStringLiteral("DRC MERGE '%1'; GRID MM 1; GROUP ALL; COPY; PASTE @array@ 40 1 1 0 (60 60); WRITE '@%2'; QUIT")
+          .arg(work.filePath(QStringLiteral("few.dru")), pasted),
+      board, home.path(), 120000);
+  EXPECT_EQ(paste.exitCode, 0) << paste.standardError.constData();
+  const QString said = QString::fromLocal8Bit(paste.standardOutput + paste.standardError);
+  const QRegularExpressionMatch live = leftOut.match(said);
+  ASSERT_TRUE(live.hasMatch()) << said.toStdString();
+  EXPECT_EQ(live.captured(1).toInt(), 300);
+  EXPECT_GT(live.captured(2).toInt(), 1000);
+  const QString saved = QString::fromUtf8(ReadFileBytes(pasted));
+  EXPECT_EQ(CountOf(saved, QStringLiteral("<element ")), 2 + 40 * 2) << "the board and its forty copies";
+  EXPECT_DESIGN_FILE_READS(pasted);
+
+  WriteFileBytes(work.filePath(QStringLiteral("count.ulp")),
+                 "int n = 0;\nboard(B) { B.errors(E) n++; output(argv[1], \"wt\") printf(\"%d\\n\", n); }\n");
+  const QString found = work.filePath(QStringLiteral("found.txt"));
+  const cProcessResult check =
+      RunWithinMemory(QStringLiteral("DRC; RUN '%1' '%2'; QUIT").arg(work.filePath(QStringLiteral("count.ulp")), found), pasted, home.path(), 120000);
+  EXPECT_EQ(check.exitCode, 0) << check.standardError.constData();
+  const QString checked = QString::fromLocal8Bit(check.standardOutput + check.standardError);
+  const QRegularExpressionMatch whole = leftOut.match(checked);
+  ASSERT_TRUE(whole.hasMatch()) << checked.toStdString();
+  EXPECT_EQ(whole.captured(1).toInt(), 300);
+  EXPECT_GT(whole.captured(2).toInt(), 1000);
+  EXPECT_EQ(ReadFileBytes(found).trimmed(), QByteArray("300"));
+}
+
+// An array whose copies would hold more objects than one paste may make is refused
+// before anything is copied, with the numbers; the board stays as it was.
+TEST(PasteProcess, AnArrayOfTooManyObjectsIsRefused)
+{
+  QTemporaryDir work, home;
+  ASSERT_TRUE(work.isValid() && home.isValid());
+  const QString board = work.filePath(QStringLiteral("design.brd"));
+  WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  const QString pasted = work.filePath(QStringLiteral("pasted.brd"));
+  const cProcessResult run = RunWithinMemory(
+      QStringLiteral("GRID MM 1; GROUP ALL; COPY; PASTE @array@ 9999 1 1 0 (60 60); WRITE '@%1'; QUIT").arg(pasted),
+      board, home.path(), 60000);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QString said = QString::fromLocal8Bit(run.standardOutput + run.standardError);
+  EXPECT_TRUE(said.contains(
+      QRegularExpression(QStringLiteral("Too many objects: 9999 copies of \\d+ objects would make more than 250000 "
+                                        "objects in one paste."))))
+      << said.toStdString();
+  EXPECT_EQ(CountOf(QString::fromUtf8(ReadFileBytes(pasted)), QStringLiteral("<element ")), 2);
+  EXPECT_DESIGN_FILE_READS(pasted);
+}
+
+// A paste taken back by UNDO leaves nothing of its signals behind: the wires drawn over
+// where it lay, once the paste's redo step is dropped, met its deleted tracks.
+TEST(PasteProcess, WiresDrawnWhereAnUndonePasteLayEndTheRunAsUsual)
+{
+  QTemporaryDir work, home;
+  ASSERT_TRUE(work.isValid() && home.isValid());
+  const QString board = work.filePath(QStringLiteral("design.brd"));
+  WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  const QString drawn = work.filePath(QStringLiteral("drawn.brd"));
+  const cProcessResult run = RunWithinMemory(
+      QStringLiteral("GRID MM 1; GROUP ALL; COPY; PASTE (60 60); UNDO; LAYER 1; WIRE 'X' 0.2 (40 40) (90 90); "
+                     "WIRE 'Y' 0.2 (40 41) (90 91); WRITE '@%1'; QUIT")
+          .arg(drawn),
+      board, home.path(), 60000);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QString saved = QString::fromUtf8(ReadFileBytes(drawn));
+  EXPECT_EQ(CountOf(saved, QStringLiteral("<element ")), 2) << "the paste is undone";
+  EXPECT_TRUE(saved.contains(QStringLiteral("<signal name=\"X\"")) && saved.contains(QStringLiteral("<signal name=\"Y\"")));
+  EXPECT_DESIGN_FILE_READS(drawn);
 }
