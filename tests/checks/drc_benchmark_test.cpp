@@ -6,6 +6,7 @@
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "file_contents.h"
+#include "process_runner.h"
 #include "seeded_board.h"
 
 #include "../commands/command_window.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -27,6 +29,11 @@
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace drc_benchmark_test {
 
@@ -379,4 +386,85 @@ TEST(DrcBenchmark, DISABLED_LiveCheckOfOneMovedElement)
               cDrcErrorHandler::Instance().GetErrorCount(false));
   cDrcErrorHandler::Instance().ClearErrors(true);
   window.EndCommand(true);
+}
+
+namespace drc_benchmark_test {
+
+// A kelvo -C run in a child process with a private home: its seconds, its peak
+// resident memory in kilobytes and what it printed.
+struct tChildRun {
+  double seconds = 0;
+  long peakKb = 0;
+  std::string output;
+};
+
+tChildRun RunChild(const QString& commands, const QString& file, const QString& home)
+{
+  tChildRun result;
+  const std::string binary = KelvoBinary().toStdString();
+  const std::string line = commands.toStdString(), path = file.toStdString();
+  const std::string log = (home + QStringLiteral("/run.log")).toStdString();
+  QElapsedTimer clock;
+  clock.start();
+  const pid_t child = fork();
+  if (child == 0) {
+    for (const char* sub : {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+      setenv(sub, home.toLocal8Bit().constData(), 1);
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    unsetenv("KELVO_TEST_CLOSE_WINDOWS_MS");
+    const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(out, 2);
+    execl(binary.c_str(), binary.c_str(), "-C", line.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  result.seconds = clock.nsecsElapsed() / 1e9;
+  result.peakKb = usage.ru_maxrss;
+  result.output = ReadFileBytes(QString::fromStdString(log)).toStdString();
+  EXPECT_TRUE(WIFEXITED(status)) << result.output;
+  return result;
+}
+
+} // namespace drc_benchmark_test
+
+// The DRC of the test board with 100, 200 and 400 copies pasted on one spot, each beside
+// the load of the same board, in child processes: the time and peak memory of the DRC run
+// against those of a run that only loads the board. The findings grow with the square of
+// the copies until the list is full; what it leaves out is only counted.
+TEST(DrcBenchmark, DISABLED_StackedCopiesOfABoard)
+{
+  using drc_benchmark_test::RunChild;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString home = folder.path();
+  const QString design = folder.filePath(QStringLiteral("design.brd"));
+  WriteFileBytes(design, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  for (const int copies : {100, 200, 400}) {
+    const QString board = folder.filePath(QStringLiteral("stacked%1.brd").arg(copies));
+    RunChild(QStringLiteral("SET Option.LiveDrc 0; GRID MM 1; GROUP ALL; COPY; PASTE @array@ %1 1 1 0 (60 60); "
+                            "WRITE '@%2'; QUIT")
+                 .arg(copies)
+                 .arg(board),
+             design, home);
+    ASSERT_TRUE(QFileInfo::exists(board));
+    drc_benchmark_test::tChildRun load{1e30, 0, {}}, check{1e30, 0, {}};
+    // The load is short: the best of three; the check once.
+    for (int run = 0; run < 3; ++run) {
+      const auto loaded = RunChild(QStringLiteral("QUIT"), board, home);
+      if (loaded.seconds < load.seconds)
+        load = loaded;
+    }
+    check = RunChild(QStringLiteral("DRC; QUIT"), board, home);
+    const size_t full = check.output.find("The error list is full");
+    std::printf("%3d copies: load %.2f s %ld KB, DRC %.2f s %ld KB: DRC/load time %.1f, peak memory %.2f%s%s\n", copies,
+                load.seconds, load.peakKb, check.seconds, check.peakKb, check.seconds / load.seconds,
+                double(check.peakKb) / double(load.peakKb), full == std::string::npos ? "" : "\n  ",
+                full == std::string::npos ? "" : check.output.substr(full, check.output.find('\n', full) - full).c_str());
+    std::fflush(stdout);
+  }
 }
