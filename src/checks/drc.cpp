@@ -47,6 +47,8 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -767,8 +769,13 @@ public:
     return true;
   }
 
-  // About 16 MB when full: a whole check gives its room back.
-  void Clear() { m_slots = std::vector<tSlot>(kSlots); }
+  // About 16 MB when full: a whole check gives its room back. The old slots go before
+  // the new are made, also for a check that ran out of memory.
+  void Clear()
+  {
+    std::vector<tSlot>().swap(m_slots);
+    m_slots.resize(kSlots);
+  }
 
 private:
   static constexpr size_t kSlots = 16384;
@@ -4438,9 +4445,11 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
 
 bool cDrcRun::Run()
 {
+  cDrcErrorHandler::Instance().KeepReportRoom();
   try {
     return RunStages();
   } catch (const std::bad_alloc&) {
+    cDrcErrorHandler::Instance().GiveBackReportRoom();
     // What the run holds goes at once, so that the message can be shown.
     m_comparedGroups.clear();
     DropObjects();

@@ -305,7 +305,16 @@ cDrcErrorHandler& cDrcErrorHandler::Instance()
   return handler;
 }
 
-cDrcErrorHandler::cDrcErrorHandler() : m_area(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX) {}
+cDrcErrorHandler::cDrcErrorHandler() : m_area(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)
+{
+  KeepReportRoom();
+}
+
+void cDrcErrorHandler::KeepReportRoom()
+{
+  if (!m_reportRoom)
+    m_reportRoom.reset(new (std::nothrow) char[kOutOfMemoryReportRoom]);
+}
 
 cDrcErrorHandler::~cDrcErrorHandler()
 {

@@ -194,6 +194,12 @@ public:
   // and counts what comes once it is full instead of keeping it. It is full from the
   // finding that reaches either bound on, until findings leave it.
   static constexpr int64_t kDefaultBudget = int64_t(512) << 20;
+  // Memory kept aside from the start, so that a check that runs out of memory can still
+  // say so: the list keeps the findings it filed, and memory may have been short before
+  // the check began. Given back when memory runs out, taken again by the next check.
+  static constexpr size_t kOutOfMemoryReportRoom = size_t(4) << 20;
+  void KeepReportRoom();
+  void GiveBackReportRoom() { m_reportRoom.reset(); }
   static constexpr int kDefaultLimit = 999999;
   // The most findings the list holds; a number below 1 sets the default.
   void SetLimit(int limit) { m_limit = limit > 0 ? limit : kDefaultLimit; }
@@ -263,6 +269,7 @@ private:
   void RepaintFinding(const cDrcPolygon& finding);
 
   std::vector<cDrcPolygon*> m_errors;
+  std::unique_ptr<char[]> m_reportRoom;
   int m_limit = kDefaultLimit;
   int64_t m_budget = kDefaultBudget;
   int64_t m_weight = 0;

@@ -726,12 +726,14 @@ void cDRCObserver::ProcessChanges()
   // A failed allocation leaves the list with what the processing filed before it, the
   // objects without their marks, and the changes dropped: the next processing starts
   // afresh, and a DRC lists everything again.
+  cDrcErrorHandler::Instance().KeepReportRoom();
   try {
     // A paste of many copies on one spot makes findings with the square of their
     // number: what the full list refused is told, once for the step.
     if (const int64_t leftOut = ProcessCollected(); leftOut > 0)
       ShowMessage(mkWarning | mbOk, cDrcErrorHandler::Instance().GetLeftOutText(leftOut));
   } catch (const std::bad_alloc&) {
+    cDrcErrorHandler::Instance().GiveBackReportRoom();
     for (oAny* object : m_turnObjects)
       object->ClearFlags(kLivePairsCheckedFlag);
     m_turnObjects.clear();
