@@ -284,10 +284,13 @@ bool oSignal::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool se
 cConnectivityGraph& oSignal::Graph() const
 {
   if (m_graphPending) {
-    m_graphPending = false;
-    m_graph = std::make_shared<cConnectivityGraph>();
+    // Kept only once it is whole: a failed allocation leaves it to be built again, not
+    // a graph that lacks objects, or none.
+    auto graph = std::make_shared<cConnectivityGraph>();
     for (cObjectListIterator it(const_cast<oSignal*>(this)->ChildList()); oAny* child = it.Current(); it.Next())
-      m_graph->AddObject(child);
+      graph->AddObject(child);
+    m_graph = std::move(graph);
+    m_graphPending = false;
   }
   return *m_graph;
 }

@@ -29,7 +29,6 @@
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <climits>
@@ -37,15 +36,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <cstdio>
 #include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-#include <malloc.h>
 
 namespace drc_test {
 
@@ -695,92 +691,73 @@ TEST(DrcRun, AFullListHoldsTheFirstFindingsOfTheWholeListOnAnyNumberOfThreads)
 // A check whose allocations fail part way, at several points, reports it and ends: the
 // list keeps what the check had filed, the number the message names, each finding
 // readable, and the next check of the same board with memory again lists everything.
-// Each run is a child that loads the board and hands what it freed back first, so that
-// the check needs new memory.
+// The board's tracks on one spot make findings with the square of their number. Each
+// run is the test alone in a child whose memory is nearly full once the board is read.
 TEST(DrcRun, AFailedAllocationEndsTheCheckWithAMessageAndTheListKeepsWhatItFiled)
 {
   if (kAddressLimitReserved)
     GTEST_SKIP() << "the address checker reserves more address space than the limit leaves";
   tDrcRunList guard;
   cMessageAnswers answers;
-  const QString text = MakeSeededBoardText(3, 600, 2, false, true);
-  enum eAnswer { reported = 0, completed = 1, unreported = 2, wrongCount = 3, unreadable = 4, notAgain = 5, escaped = 6 };
-  BoardFileTest::tLoadedBoard loaded;
-  const auto load = [&] {
-    loaded = BoardFileTest::LoadBoard(text);
-    answers.Clear();
-    malloc_trim(0);
-  };
+  QString text = drc_test::ReadFixture("clearance");
+  ASSERT_FALSE(text.isEmpty());
+  QString stacked;
+  for (int i = 0; i < 700; ++i)
+    stacked += QStringLiteral("<signal name=\"T%1\">\n<wire x1=\"60\" y1=\"60\" x2=\"70\" y2=\"60\" width=\"0.2\" "
+                              "layer=\"1\"/>\n</signal>\n")
+                   .arg(i);
+  text.replace(QStringLiteral("</signals>"), stacked + QStringLiteral("</signals>"));
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+  ASSERT_NE(loaded.Board(), nullptr);
   const auto check = [&]() {
     QString status;
-    return loaded.Board() && drc_test::RunCheck(*loaded.drawing, drc_test::kWholeBoard, &status, 1);
+    return drc_test::RunCheck(*loaded.drawing, drc_test::kWholeBoard, &status, 1);
   };
-  // The whole list, counted in a child as well: its findings' memory stays with it.
-  QTemporaryDir folder;
-  ASSERT_TRUE(folder.isValid());
-  const std::string counted = folder.filePath(QStringLiteral("everything.txt")).toStdString();
-  int everything = -1;
-  ASSERT_EQ(RunWithLittleMemory(load,
-                                [&]() -> int {
-                                  if (!check())
-                                    return completed;
-                                  FILE* file = std::fopen(counted.c_str(), "w");
-                                  std::fprintf(file, "%d\n", guard.list.GetErrorCount(false));
-                                  std::fclose(file);
-                                  return reported;
-                                },
-                                1LL << 40),
-            reported);
-  {
-    FILE* file = std::fopen(counted.c_str(), "r");
-    ASSERT_TRUE(file);
-    EXPECT_EQ(std::fscanf(file, "%d", &everything), 1);
-    std::fclose(file);
+  enum eAnswer { reported = 10, completed, unreported, wrongCount, unreadable, notAgain, escaped };
+  const QString expected = QStringLiteral("KELVO_TEST_EXPECTED_FINDINGS");
+
+  if (const long long margin = LittleMemoryMargin()) {
+    LimitMemory(margin);
+    QString status;
+    bool ran = false;
+    try {
+      ran = drc_test::RunCheck(*loaded.drawing, drc_test::kWholeBoard, &status, 1);
+    } catch (const std::bad_alloc&) {
+      EndLittleMemoryChild(escaped);
+    }
+    // What the test reads of the report needs memory again.
+    LiftMemoryLimit();
+    if (ran)
+      EndLittleMemoryChild(completed);
+    const QRegularExpression said(QStringLiteral("Out of memory! The DRC stopped after (\\d+) errors."));
+    QRegularExpressionMatch match;
+    for (const QString& shown : answers.Texts())
+      if (!match.hasMatch())
+        match = said.match(shown);
+    if (!match.hasMatch() || !status.contains(said))
+      EndLittleMemoryChild(unreported);
+    const int kept = guard.list.GetErrorCount(false);
+    if (match.captured(1).toInt() != kept)
+      EndLittleMemoryChild(wrongCount);
+    for (int i = 0; i < kept; ++i) {
+      int location = 0;
+      if (guard.list.GetError(i)->GetDescription(location).isEmpty())
+        EndLittleMemoryChild(unreadable);
+    }
+    guard.list.ClearErrors(true);
+    if (!check() || guard.list.GetErrorCount(false) != qEnvironmentVariableIntValue(qPrintable(expected)))
+      EndLittleMemoryChild(notAgain);
+    EndLittleMemoryChild(reported);
   }
-  ASSERT_GT(everything, 1000);
+
+  ASSERT_TRUE(check());
+  const int everything = guard.list.GetErrorCount(false);
+  ASSERT_GT(everything, 700 * 699 / 2);
+  guard.list.ClearErrors(true);
   int reportedRuns = 0;
   for (const long long margin : {1LL << 20, 4LL << 20, 16LL << 20, 64LL << 20}) {
     SCOPED_TRACE(margin);
-    const int answer = RunWithLittleMemory(
-        load,
-        [&]() -> int {
-          QString status;
-          if (!loaded.Board())
-            return unreadable;
-          bool ran = false;
-          try {
-            ran = drc_test::RunCheck(*loaded.drawing, drc_test::kWholeBoard, &status, 1);
-          } catch (const std::bad_alloc&) {
-            return escaped;
-          }
-          // What the test reads of the report needs memory again.
-          rlimit limit{};
-          getrlimit(RLIMIT_AS, &limit);
-          limit.rlim_cur = limit.rlim_max;
-          setrlimit(RLIMIT_AS, &limit);
-          if (ran)
-            return completed;
-          const QRegularExpression said(QStringLiteral("Out of memory! The DRC stopped after (\\d+) errors."));
-          QRegularExpressionMatch match;
-          for (const QString& shown : answers.Texts())
-            if (!match.hasMatch())
-              match = said.match(shown);
-          if (!match.hasMatch() || !status.contains(said))
-            return unreported;
-          const int kept = guard.list.GetErrorCount(false);
-          if (match.captured(1).toInt() != kept)
-            return wrongCount;
-          for (int i = 0; i < kept; ++i) {
-            int location = 0;
-            if (guard.list.GetError(i)->GetDescription(location).isEmpty())
-              return unreadable;
-          }
-          guard.list.ClearErrors(true);
-          if (!check() || guard.list.GetErrorCount(false) != everything)
-            return notAgain;
-          return reported;
-        },
-        margin);
+    const int answer = RunTestWithLittleMemory(margin, {{expected, QString::number(everything)}});
     EXPECT_GE(answer, 0) << (answer == -1 ? "the check crashed" : "the check did not end");
     EXPECT_TRUE(answer == reported || answer == completed) << "the child answered " << answer;
     reportedRuns += answer == reported;

@@ -31,8 +31,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <malloc.h>
-
 namespace drcobserver_test {
 
 // Loose objects on no board: the predicates read only flags, owners and locks.
@@ -950,69 +948,65 @@ TEST(LiveDrc, TheAirwireOfAWireEndMovedAwayIsCheckedWithItsStep)
 // A processing whose allocations fail part way, at several points, reports it and ends:
 // the objects lose the processing's marks and the step's changes are dropped, so that
 // with memory again the next edit is processed as any other and a DRC lists the whole
-// board. Each processing runs in a child whose memory is nearly full; the step's edits
-// are made before, so that only its end, where the live check runs, lacks memory.
+// board. Each processing is the test alone in a child whose memory is nearly full once
+// the step's edits are made, so that only its end, where the live check runs, lacks it.
 TEST(LiveDrc, AFailedAllocationEndsTheProcessingWithAMessageAndTheNextEditIsCheckedAgain)
 {
   if (kAddressLimitReserved)
     GTEST_SKIP() << "the address checker reserves more address space than the limit leaves";
-  enum eAnswer { reported = 0, completed = 1, unreported = 2, notAgain = 3, escaped = 4 };
+  enum eAnswer { reported = 10, completed, unreported, notAgain, escaped };
+  // A thousand signals of one track each on one spot: the step's processing meets
+  // every pair of them.
+  QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  QString stacked;
+  for (int i = 0; i < 1000; ++i)
+    stacked += QStringLiteral("<signal name=\"S%1\">\n<wire x1=\"60\" y1=\"60\" x2=\"70\" y2=\"60\" width=\"0.2\" "
+                              "layer=\"1\"/>\n</signal>\n")
+                   .arg(i);
+  tLiveBoard b("", text.replace(QStringLiteral("</signals>"), stacked + QStringLiteral("</signals>")));
+  ASSERT_TRUE(b.board());
+  std::vector<oWire*> wires;
+  for (int i = 0; i < 1000; ++i)
+    if (oSignal* signal = b.board()->FindSignal(QStringLiteral("S%1").arg(i)))
+      for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+           it.Next())
+        if (child->ToWire())
+          wires.push_back(child->ToWire());
+  ASSERT_EQ(wires.size(), 1000u);
+  const auto shift = [&](oWire* wire, int32_t dx) {
+    b.drawing()->ModifyObject(wire, [&] {
+      wire->Set(wire->x1 + dx, wire->y1, wire->x2 + dx, wire->y2, wire->width, wire->layer, wire->style);
+    });
+  };
+
+  if (const long long margin = LittleMemoryMargin()) {
+    b.drawing()->BeginUndoStep(QStringLiteral("shift"));
+    for (oWire* wire : wires)
+      shift(wire, kLiveMm / 10);
+    b.answers.Clear();
+    LimitMemory(margin);
+    try {
+      b.drawing()->EndUndoStep();
+    } catch (const std::bad_alloc&) {
+      EndLittleMemoryChild(escaped);
+    }
+    LiftMemoryLimit();
+    if (!b.answers.Contains(QStringLiteral("Out of memory! The live DRC stopped after")))
+      EndLittleMemoryChild(b.answers.Messages().isEmpty() ? completed : unreported);
+    b.answers.Clear();
+    b.Step([&](oDrawing&) { shift(wires.front(), -kLiveMm / 10); });
+    if (!b.answers.Messages().isEmpty())
+      EndLittleMemoryChild(notAgain);
+    const QStringList live = tLiveBoard::Findings();
+    if (drcobserver_seeded_test::FullCheck(b).size() < live.size())
+      EndLittleMemoryChild(notAgain);
+    EndLittleMemoryChild(reported);
+  }
+
   int reportedRuns = 0;
   for (const long long margin : {1LL << 20, 4LL << 20, 16LL << 20}) {
     SCOPED_TRACE(margin);
-    // A thousand signals of one track each on one spot: the step's processing meets
-    // every pair of them.
-    QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
-    QString stacked;
-    for (int i = 0; i < 1000; ++i)
-      stacked += QStringLiteral("<signal name=\"S%1\">\n<wire x1=\"60\" y1=\"60\" x2=\"70\" y2=\"60\" width=\"0.2\" "
-                                "layer=\"1\"/>\n</signal>\n")
-                     .arg(i);
-    tLiveBoard b("", text.replace(QStringLiteral("</signals>"), stacked + QStringLiteral("</signals>")));
-    ASSERT_TRUE(b.board());
-    std::vector<oWire*> wires;
-    for (int i = 0; i < 1000; ++i)
-      if (oSignal* signal = b.board()->FindSignal(QStringLiteral("S%1").arg(i)))
-        for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
-             it.Next())
-          if (child->ToWire())
-            wires.push_back(child->ToWire());
-    ASSERT_EQ(wires.size(), 1000u);
-    const auto shift = [&](oWire* wire, int32_t dx) {
-      b.drawing()->ModifyObject(wire, [&] {
-        wire->Set(wire->x1 + dx, wire->y1, wire->x2 + dx, wire->y2, wire->width, wire->layer, wire->style);
-      });
-    };
-    const int answer = RunWithLittleMemory(
-        [&] {
-          b.drawing()->BeginUndoStep(QStringLiteral("shift"));
-          for (oWire* wire : wires)
-            shift(wire, kLiveMm / 10);
-          b.answers.Clear();
-          malloc_trim(0);
-        },
-        [&]() -> int {
-          try {
-            b.drawing()->EndUndoStep();
-          } catch (const std::bad_alloc&) {
-            return escaped;
-          }
-          rlimit limit{};
-          getrlimit(RLIMIT_AS, &limit);
-          limit.rlim_cur = limit.rlim_max;
-          setrlimit(RLIMIT_AS, &limit);
-          if (!b.answers.Contains(QStringLiteral("Out of memory! The live DRC stopped after")))
-            return b.answers.Messages().isEmpty() ? completed : unreported;
-          b.answers.Clear();
-          b.Step([&](oDrawing&) { shift(wires.front(), -kLiveMm / 10); });
-          if (!b.answers.Messages().isEmpty())
-            return notAgain;
-          const QStringList live = tLiveBoard::Findings();
-          if (drcobserver_seeded_test::FullCheck(b).size() < live.size())
-            return notAgain;
-          return reported;
-        },
-        margin);
+    const int answer = RunTestWithLittleMemory(margin);
     EXPECT_GE(answer, 0) << (answer == -1 ? "the processing crashed" : "the processing did not end");
     EXPECT_TRUE(answer == reported || answer == completed) << "the child answered " << answer;
     reportedRuns += answer == reported;

@@ -1,18 +1,26 @@
 // Runs part of a test in a child process whose address space may grow only a little
 // beyond what it holds when the part begins: the allocations of a check then fail as
 // they would on a machine out of memory, and a crash ends the child, not the tests.
+// The child is the test program started afresh for this test alone: the blocks that
+// the checks of earlier tests keep for the next would serve the part in a copy of this
+// process, which then needed no new memory.
 #pragma once
 
-#include <functional>
+#include "process_runner.h"
 
-#include <csignal>
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
 #include <cstdio>
-#include <ctime>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 // The address checker reserves far more address space than the program uses.
@@ -39,32 +47,69 @@ inline long long HeldAddressSpace()
   return pages * sysconf(_SC_PAGESIZE);
 }
 
-// The part runs in the child with setup first, then the limit set to what it holds plus
-// the margin, then the body; the child's exit code is what the body answers. -1 when the
-// child died of a signal, -2 when the watchdog ended it.
-inline int RunWithLittleMemory(const std::function<void()>& setup, const std::function<int()>& body,
-                               long long marginBytes, int seconds = 120)
+// Takes the memory the allocator holds free until it has to ask the system for more.
+// The blocks stay taken for the child's life.
+inline void TakeFreeMemory()
+{
+  const long long start = HeldAddressSpace();
+  while (HeldAddressSpace() < start + (8LL << 20))
+    for (int i = 0; i < 4096; ++i)
+      if (!std::malloc(128))
+        return;
+}
+
+constexpr const char* kLittleMemoryVariable = "KELVO_TEST_LITTLE_MEMORY_MARGIN";
+
+// In the child: the margin it runs with; 0 in the test that starts children.
+inline long long LittleMemoryMargin()
+{
+  const char* margin = std::getenv(kLittleMemoryVariable);
+  return margin ? std::atoll(margin) : 0;
+}
+
+// In the child, after its setup: the limit set to what it holds plus the margin.
+inline void LimitMemory(long long margin)
+{
+  TakeFreeMemory();
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = rlim_t(HeldAddressSpace() + margin);
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// In the child, for what it reads after the part: the limit lifted.
+inline void LiftMemoryLimit()
+{
+  rlimit limit{};
+  getrlimit(RLIMIT_AS, &limit);
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_AS, &limit);
+}
+
+// The child ends with the part's answer, before the test framework reports anything.
+[[noreturn]] inline void EndLittleMemoryChild(int answer)
 {
   std::fflush(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    setup();
-    rlimit limit{};
-    getrlimit(RLIMIT_AS, &limit);
-    limit.rlim_cur = rlim_t(HeldAddressSpace() + marginBytes);
-    setrlimit(RLIMIT_AS, &limit);
-    const int answer = body();
-    std::fflush(nullptr);
-    _exit(answer);
-  }
-  int status = 0;
-  for (int waited = 0; waited < seconds * 10; ++waited) {
-    if (waitpid(child, &status, WNOHANG) == child)
-      return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const timespec tenth{0, 100000000};
-    nanosleep(&tenth, nullptr);
-  }
-  kill(child, SIGKILL);
-  waitpid(child, &status, 0);
-  return -2;
+  _exit(answer);
+}
+
+// Starts the running test afresh, alone, in a child with the margin: its exit code, -1
+// when it crashed, -2 when the watchdog ended it.
+inline int RunTestWithLittleMemory(long long margin, const QMap<QString, QString>& environment = {},
+                                   int seconds = 120)
+{
+  const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const QString filter = QStringLiteral("--gtest_filter=%1.%2")
+                             .arg(QString::fromUtf8(test->test_suite_name()), QString::fromUtf8(test->name()));
+  cProcessOptions options;
+  options.timeoutMs = seconds * 1000;
+  options.environment = environment;
+  options.environment.insert(QString::fromLatin1(kLittleMemoryVariable), QString::number(margin));
+  const cProcessResult run =
+      RunProcess(QFile::symLinkTarget(QStringLiteral("/proc/self/exe")), {filter}, options);
+  if (run.timedOut)
+    return -2;
+  if (run.crashed || !run.started)
+    return -1;
+  return run.exitCode;
 }
