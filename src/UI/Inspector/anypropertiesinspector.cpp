@@ -366,9 +366,8 @@ void cAnyPropertiesInspector::ClearPanel()
       if (QWidget* widget = item->widget()) {
         // Out of the page at once: until it is deleted its editors would still take
         // part in the page's accepting of values, with what they showed before.
-        widget->hide();
         widget->setParent(nullptr);
-        widget->deleteLater();
+        RetireInspectorWidget(widget);
       }
       delete item;
     }
@@ -425,8 +424,7 @@ void cAnyPropertiesInspector::RebuildActionsPanel()
   if (!actionsFold || !mainLayout)
     return;
   mainLayout->removeWidget(actionsFold);
-  actionsFold->hide();
-  actionsFold->deleteLater();
+  RetireInspectorWidget(actionsFold);
   actionsFold = AddQuickActions(mainLayout, GetCommandCodes());
 }
 
@@ -442,8 +440,7 @@ void cAnyPropertiesInspector::RebuildPropertiesPanel()
   } else if (mainLayout) {
     if (propertiesWidget) {
       mainLayout->replaceWidget(propertiesWidget, panel);
-      propertiesWidget->hide();
-      propertiesWidget->deleteLater();
+      RetireInspectorWidget(propertiesWidget);
     } else {
       mainLayout->addWidget(panel);
     }

@@ -2,6 +2,7 @@
 
 #include "UI/Inspector/drawinginspector.h"
 #include "UI/Inspector/multianypropertiesinspector.h"
+#include "UI/Inspector/selectedobjectswidget.h"
 #include "UI/Inspector/singleanypropertiesinspector.h"
 #include "model/o_any.h"
 
@@ -25,4 +26,12 @@ cInspector* cInspector::CreateForObjects(const QList<oAny*>& objects, const cIns
   // The Properties dialog is one object's: the page of several always applies at once.
   (void)dialogMode;
   return new cMultiAnyPropertiesInspector(nullptr, objects, state, false);
+}
+
+void RetireInspectorWidget(QWidget* widget)
+{
+  widget->hide();
+  for (cSelectedItemsTableModel* model : widget->findChildren<cSelectedItemsTableModel*>())
+    model->SetObjects(QList<oAny*>());
+  widget->deleteLater();
 }

@@ -100,3 +100,9 @@ signals:
 protected:
   cInspectorViewState viewState;
 };
+
+// Hides a widget of a page that is going and schedules its deletion, its tables of
+// objects emptied at once: the edit that replaced the page may have deleted the objects their
+// rows show, and a widget waiting for deletion is still laid out again (by a change of
+// style, for one), which reads every row.
+void RetireInspectorWidget(QWidget* widget);

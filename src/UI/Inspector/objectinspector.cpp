@@ -86,8 +86,7 @@ void cObjectInspector::SetContent(QWidget* widget)
     // Kept as a hidden child until the event loop deletes it, so that a panel that
     // goes first still takes it along.
     outgoing->setParent(this);
-    outgoing->hide();
-    outgoing->deleteLater();
+    RetireInspectorWidget(outgoing);
     content = nullptr;
   }
   if (!widget)

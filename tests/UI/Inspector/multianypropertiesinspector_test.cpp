@@ -14,6 +14,7 @@
 #include "model/o_via.h"
 #include "model/objecttypes.h"
 
+#include "application_sheet.h"
 #include "inspector_fixture.h"
 #include "message_answers.h"
 #include "process_runner.h"
@@ -27,6 +28,7 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 #include <QStandardItemModel>
@@ -435,6 +437,35 @@ TEST(MultiInspector, ChosenTableRowsNarrowTheEditsToTheirObjects)
   // No row chosen: all shown objects again.
   selection->clearSelection();
   EXPECT_EQ(page->GetObjects(), wires);
+}
+
+// A rebuilt page leaves its old sections to the event loop. Until they go, a change of
+// style lays their table out again, which read every row's object: the edit that
+// rebuilt the page may have deleted them (a selection replaced or undone, then a style
+// sheet set, ended in the deleted objects' properties).
+TEST(MultiInspector, ATableOfARebuiltPageLetsGoOfItsObjectsBeforeItIsDeleted)
+{
+  cMessageAnswers answers;
+  tMultiBoard board;
+  const QList<oAny*> wires = board.Wires();
+  tMultiPage page(wires);
+  cSelectedObjectsWidget* table = page->GetSelectedObjectsWidget();
+  ASSERT_NE(table, nullptr);
+  ASSERT_EQ(table->GetView()->model()->rowCount(), 3);
+  const QPointer<cSelectedObjectsTableView> oldView = table->GetView();
+
+  page->ResetAfterStateChanged();
+  ASSERT_FALSE(oldView.isNull()) << "the old section waits for the event loop";
+  EXPECT_FALSE(oldView->isVisible());
+  EXPECT_EQ(oldView->model()->rowCount(), 0);
+  ASSERT_NE(page->GetSelectedObjectsWidget(), nullptr);
+  EXPECT_NE(page->GetSelectedObjectsWidget()->GetView(), oldView.data());
+  EXPECT_EQ(page->GetSelectedObjectsWidget()->GetView()->model()->rowCount(), 3) << "the new table shows them";
+  {
+    tApplicationSheet sheet;
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_TRUE(oldView.isNull());
 }
 
 // The page with its record and rotation fields open, as the rows that edit them would.
