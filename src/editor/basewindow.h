@@ -184,6 +184,8 @@ protected:
   void SetKind(int newKind) { kind = newKind; }
   // Set while a project section is read, until the window is shown.
   void SetRestoring(bool on) { restoring = on; }
+  // The window goes without being asked, along with all numbered windows.
+  bool IsClosingForced() const { return closingForced; }
   // Created by the derived windows that show one.
   cBannerNotification* banner = nullptr;
   // A maximised window that is restored from a project shows minimised first.

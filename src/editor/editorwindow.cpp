@@ -1275,14 +1275,40 @@ void cEditorWindow::closeEvent(QCloseEvent* event)
 {
   cBaseWindow::closeEvent(event);
   m_stopProcessing = event->isAccepted();
-  // A design block is edited as a whole: its other window closes along.
   oDrawing* drawing = GetDrawing();
+  if (event->isAccepted())
+    CloseDeclinedPartner();
+  // A design block is edited as a whole: its other window closes along.
   if (event->isAccepted() && IsEditedForDesignBlock(drawing)) {
     oDesignblock* block = cControlPanel::Existing()->FindDesignBlockEdit(drawing);
     const bool board = drawing->GetBoard();
     if (board ? block->GetSchematic(false) != nullptr : block->GetBoardCount() > 0)
       LeaveDesignBlockEdit(nullptr, this);
   }
+}
+
+void cEditorWindow::CloseDeclinedPartner()
+{
+  // The windows of a forced close or of a quit all go anyway, and a design block's
+  // other window follows the block.
+  oDrawing* drawing = GetDrawing();
+  if (IsClosingForced() || ProgramQuitting || !drawing || IsEditedForDesignBlock(drawing))
+    return;
+  oDrawing* partner = drawing->GetPartner();
+  // The user let this drawing go unsaved while the partner's changes were still open:
+  // these may have been carried into this drawing, so that the partner, saved alone
+  // later, would no longer match the file this drawing keeps. Both go unsaved, as the
+  // question that named both was answered.
+  if (!partner || !HasUnsavedChanges(drawing) || !HasUnsavedChanges(partner))
+    return;
+  cDrawWindow* canvas = partner->GetWindow();
+  QPointer<cEditorWindow> partnerWindow = canvas ? canvas->GetEditorWindow() : nullptr;
+  if (!partnerWindow || partnerWindow == this || partnerWindow->m_closing)
+    return;
+  m_closing = true;
+  partnerWindow->m_closing = true;
+  partner->ReleaseLockFile();
+  partnerWindow->close();
 }
 
 // ---- Status line ----

@@ -508,6 +508,9 @@ protected:
   void dropEvent(QDropEvent* event) override;
   // An accepted close stops the queue for good.
   void closeEvent(QCloseEvent* event) override;
+  // After this drawing was let go unsaved, closes the partner's window unsaved too
+  // when the partner holds unsaved changes.
+  void CloseDeclinedPartner();
   // Reads the next command text of the script at the front of the queue; false when
   // the script has ended.
   virtual bool ReadScriptLine(cEvent* entry);

@@ -11,6 +11,7 @@
 #include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
+#include "model/o_schema.h"
 #include "model/o_signal.h"
 #include "model/o_wire.h"
 #include "process_runner.h"
@@ -444,4 +445,100 @@ TEST(FirstDesign, ARouteClickOnAnotherSignalsPadDoesNotEndTheRouteThere)
   EXPECT_EQ(wiresOf(gnd, true), QStringList()) << gndWires.join(QStringLiteral("; ")).toStdString();
   EXPECT_EQ(wiresOf(n1, true), QStringList()) << wiresOf(n1, false).join(QStringLiteral("; ")).toStdString();
   EXPECT_EQ(DrcFindingsOf(board), QStringList());
+}
+
+namespace FirstDesignPairTest {
+
+// The design's board and schematic as a fresh run leaves them, once both were written.
+struct tSavedPair {
+  QString Read(const QString& kind) const
+  {
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFile(file + kind, cFileLocation(file + kind), false, true));
+    if (!drawing)
+      return QStringLiteral("unreadable");
+    QStringList names;
+    for (const char* name : {"R1", "R2", "RLIM"}) {
+      const QString part = QString::fromLatin1(name);
+      const bool found = drawing->GetBoard() ? drawing->GetBoard()->FindElement(part) != nullptr
+                                             : drawing->GetSchematic() && drawing->GetSchematic()->FindPart(part);
+      if (found)
+        names << part;
+    }
+    return names.join(QLatin1Char(' '));
+  }
+  QString file;
+};
+
+} // namespace FirstDesignPairTest
+
+TEST(FirstDesign, APairLeftUnsavedClosesWholeAndReopensConsistent)
+{
+  using namespace FirstDesignPairTest;
+  tFirstDesign design;
+  ASSERT_TRUE(design.work.isValid());
+  const QString home = design.Path(QStringLiteral("home"));
+  const QString made = design.Path(QStringLiteral("made"));
+  ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/KELVO/libraries")));
+  ASSERT_TRUE(QDir().mkpath(made));
+  const QString library = home + QStringLiteral("/KELVO/libraries/mylib.lbr");
+  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("lib.scr")), LibraryScript));
+  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("sch.scr")),
+                             QByteArray(SchematicScript).replace("$LIB", "mylib")));
+  cProcessOptions options;
+  options.home = home;
+  options.timeoutMs = 120000;
+  options.environment.insert(QStringLiteral("KELVO_HOME"), home);
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  // The schematic's script ends in the new board, which is written before the quit.
+  const cProcessResult making = RunKelvo(
+      {QStringLiteral("-C"),
+       QStringLiteral("SCRIPT '%1'; WRITE '@%2'; EDIT '%3'; SCRIPT '%4'; WRITE; QUIT")
+           .arg(design.Path(QStringLiteral("lib.scr")), library, made + QStringLiteral("/first.sch"),
+                design.Path(QStringLiteral("sch.scr"))),
+       design.Path(QStringLiteral("start.lbr"))},
+      options);
+  ASSERT_TRUE(making.started);
+  ASSERT_FALSE(making.timedOut) << design.Output(making).toStdString();
+  ASSERT_EQ(design.Output(making), QString());
+  for (const char* kind : {".brd", ".sch"})
+    ASSERT_EQ(tSavedPair{made + QStringLiteral("/first")}.Read(QLatin1String(kind)), QStringLiteral("R1 R2")) << kind;
+
+  // The rename reaches the board through the pair; the window of either kind is then
+  // closed and asked whether to save: No.
+  const struct {
+    const char* name;
+    const char* closed;
+  } cases[] = {{"the board closed", ".brd"}, {"the schematic closed", ".sch"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString project = design.Path(QString::fromLatin1(c.closed).mid(1));
+    ASSERT_TRUE(QDir().mkpath(project));
+    for (const char* kind : {".brd", ".sch"})
+      ASSERT_TRUE(QFile::copy(made + QStringLiteral("/first") + QLatin1String(kind),
+                              project + QStringLiteral("/first") + QLatin1String(kind)));
+    const tSavedPair pair{project + QStringLiteral("/first")};
+    const QString script = project + QStringLiteral("/close.scr");
+    ASSERT_TRUE(WriteFileBytes(script, QByteArray("EDIT .sch;\nNAME R2 RLIM;\nEDIT ") + c.closed +
+                                           ";\nSET CONFIRM NO;\nCLOSE;\n"));
+    const cProcessResult closing =
+        RunKelvo({QStringLiteral("-C"), QStringLiteral("SCRIPT '%1'").arg(script), pair.file + QLatin1String(c.closed)},
+                 options);
+    ASSERT_TRUE(closing.started);
+    ASSERT_FALSE(closing.timedOut);
+    EXPECT_FALSE(closing.crashed);
+    // The other drawing went along: nothing was left open unsaved when the run ended.
+    EXPECT_EQ(design.Output(closing), QString());
+    for (const char* kind : {".brd", ".sch"})
+      EXPECT_EQ(pair.Read(QLatin1String(kind)), QStringLiteral("R1 R2")) << kind;
+
+    // Opened again, the pair annotates: no warning, and a rename reaches both files.
+    const cProcessResult reopened = RunKelvo(
+        {QStringLiteral("-C"), QStringLiteral("EDIT .sch; NAME R2 RLIM; WRITE; QUIT"), pair.file + QStringLiteral(".brd")},
+        options);
+    ASSERT_TRUE(reopened.started);
+    ASSERT_FALSE(reopened.timedOut);
+    EXPECT_EQ(design.Output(reopened), QString());
+    for (const char* kind : {".brd", ".sch"})
+      EXPECT_EQ(pair.Read(QLatin1String(kind)), QStringLiteral("R1 RLIM")) << kind;
+  }
 }
