@@ -292,10 +292,7 @@ cUndoHandler::~cUndoHandler()
 {
   // The window that listens is going too.
   blockSignals(true);
-  if (m_partner) {
-    m_partner->m_partner = nullptr;
-    m_partner = nullptr;
-  }
+  LeavePartner();
   m_locked = false;
   Clear(true);
   if (m_currentStep && !m_currentStepStored) {
@@ -332,6 +329,43 @@ void cUndoHandler::SetPartner(cUndoHandler* partner)
   partner->m_partner = this;
   KELVO_ASSERT(m_recordingLevel <= partner->m_recordingLevel);
   m_recordingLevel = partner->m_recordingLevel;
+}
+
+void cUndoHandler::LeavePartner()
+{
+  cUndoHandler* partner = m_partner;
+  if (!partner)
+    return;
+  SetPartner(nullptr);
+  partner->DropPartnerOnlySteps();
+  DropPartnerOnlySteps();
+}
+
+void cUndoHandler::DropPartnerOnlySteps()
+{
+  // Placeholders own nothing and count as no change: the steps go without touching
+  // the drawing or its modified state. The open step stays until it ends.
+  std::vector<cUndoStep*> kept;
+  int32_t position = m_undoPosition;
+  for (size_t i = 0; i < m_steps.size(); ++i) {
+    cUndoStep* step = m_steps[i];
+    const bool own = step == m_currentStep || step->events.empty() ||
+                     std::any_of(step->events.begin(), step->events.end(), [](const cUndoEvent* event) {
+                       return event->kind != cUndoEvent::PartnerPlaceholder;
+                     });
+    if (own) {
+      kept.push_back(step);
+      continue;
+    }
+    if (int32_t(i) < m_undoPosition)
+      --position;
+    delete step;
+  }
+  if (kept.size() == m_steps.size())
+    return;
+  m_steps = std::move(kept);
+  m_undoPosition = position;
+  UpdateUndoState(1);
 }
 
 void cUndoHandler::SetDocumentMark(const oAny* root)

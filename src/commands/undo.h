@@ -139,6 +139,10 @@ public:
   // Pairs both logs (and unpairs the ones they had); null unpairs both sides.
   void SetPartner(cUndoHandler* partner);
   cUndoHandler* GetPartner() const { return m_partner; }
+  // The pair ends for good (one log goes, or one drawing leaves the pair): each log
+  // forgets the steps that hold nothing but the other's placeholders, which neither can
+  // undo any more, and the two are unpaired.
+  void LeavePartner();
   // The mark of the top-level object of the window's drawing: 'B', 'S', 'L' or 'X'.
   void SetDocumentMark(const oAny* root);
   char GetDocumentMark() const { return m_documentMark; }
@@ -232,6 +236,7 @@ private:
   QString RedoHere();
   void RefreshAfterUndo();
   void DropStepsFrom(int index);
+  void DropPartnerOnlySteps();
   void DropOpenEvents(int boundary);
   // The drawing's observers forget the objects that the events own before they go.
   void ForgetOwnedObjects(const std::vector<cUndoEvent*>& events);

@@ -1384,6 +1384,13 @@ void cEditorWindow::RefreshCommandControls()
   UpdateStatusMessage();
 }
 
+void cEditorWindow::RefreshEnabledButtons()
+{
+  m_canvas->GetUndoHandler().UpdateUndoState(1);
+  if (!IsScriptRunning())
+    emit EnableButton(evEndOfCommand, m_command && m_command->IsEndButtonEnabled());
+}
+
 // ---- Queueing ----
 
 void cEditorWindow::ScheduleActivation()

@@ -321,6 +321,9 @@ public:
   void RepopulateParameterBar();
   // After undo and redo: the controls that depend on the commands and the undo state.
   virtual void RefreshCommandControls();
+  // Tells the buttons again whether undo, redo and the running command's Go apply, for
+  // buttons that were built after the last change.
+  void RefreshEnabledButtons();
   // Sends SheetOrganisation with the schematic of the window's drawing (null for
   // other drawings).
   void EmitSheetOrganisation(eSheetOrganisation kind, const cSheetID& first, const cSheetID& second);

@@ -287,4 +287,8 @@ void cActionBar::ChangeDrawingType(int DrawingType)
   setUpdatesEnabled(false);
   Build();
   setUpdatesEnabled(true);
+  // The new buttons come up enabled; a window restored from a project runs no command
+  // whose end would tell them otherwise.
+  if (window)
+    window->RefreshEnabledButtons();
 }

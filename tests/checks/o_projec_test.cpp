@@ -216,6 +216,13 @@ TEST(ProjectPair, LosingAMemberSeversTheLink)
     tPairedWindows& pair = *windows;
     pair.Pair();
     ASSERT_TRUE(pair.project.IsActive());
+    // A step of the board alone: the schematic's log holds its place only.
+    pair.Board()->BeginUndoStep(QStringLiteral("route"));
+    pair.Board()->AddObject(new TestObjects::tItem(QStringLiteral("w"), 1), pair.Board()->GetBoard(), nullptr);
+    pair.Board()->EndUndoStep();
+    ASSERT_EQ(tWindows::Steps(pair.SchematicLog()),
+              (QStringList{QStringLiteral("edit"), QStringLiteral("Consistency:7"), QStringLiteral("Consistency:13"),
+                           QStringLiteral("route:7")}));
     if (closeWindow) {
       pair.project.SetBoard(nullptr);
     } else {
@@ -229,6 +236,9 @@ TEST(ProjectPair, LosingAMemberSeversTheLink)
     EXPECT_EQ(pair.schematicWindow.GetCore()->GetAlertDisplay()->GetText(), QStringLiteral("F/B Annotation has been severed!"));
     EXPECT_EQ(pair.SchematicLog().GetPartner(), nullptr);
     EXPECT_EQ(oProject::GetStartState(), kAnnotationSevered);
+    // What only the board could undo is no longer offered in the schematic.
+    EXPECT_EQ(tWindows::Steps(pair.SchematicLog()), (QStringList{QStringLiteral("edit"), QStringLiteral("Consistency:13")}));
+    EXPECT_EQ(pair.SchematicLog().GetUndoPosition(), 2);
   }
 }
 

@@ -468,6 +468,63 @@ TEST_F(PartnerLogFixture, DestroyingOneLogUnpairsTheOther)
   EXPECT_EQ(board.GetPartner(), nullptr);
 }
 
+TEST(PartnerLogs, APartnerThatGoesForGoodTakesTheStepsOnlyItCouldUndo)
+{
+  for (const bool destroyed : {false, true}) {
+    SCOPED_TRACE(destroyed ? "the board's log destroyed" : "the board left the pair");
+    cMessageAnswers answers;
+    int deaths = 0;
+    auto boardWindow = std::make_unique<cDrawWindow>();
+    cDrawWindow schematicWindow;
+    cUndoHandler& board = boardWindow->GetUndoHandler();
+    cUndoHandler& schematic = schematicWindow.GetUndoHandler();
+    board.SetPartner(&schematic);
+    tItem onBoard(QStringLiteral("a")), onSchematic(QStringLiteral("n"));
+    auto rename = [&deaths](cUndoHandler& log, const char* step, tItem& item, const QString& name) {
+      log.BeginStep(QLatin1String(step), true);
+      log.AddChangeEvent(&item, new tItem(item.name, 0, nullptr, &deaths));
+      item.name = name;
+      log.EndStep(true);
+    };
+    rename(board, "route", onBoard, QStringLiteral("b"));
+    rename(schematic, "net", onSchematic, QStringLiteral("m"));
+    rename(board, "rotate", onBoard, QStringLiteral("c"));
+    schematic.Undo(false);
+    ASSERT_EQ(onBoard.name, QStringLiteral("b"));
+    ASSERT_EQ(schematic.GetStepCount(), 3);
+    ASSERT_EQ(schematic.GetUndoPosition(), 2);
+    std::vector<std::array<bool, 2>> reported;
+    QObject::connect(&schematic, &cUndoHandler::StateChanged,
+                     [&reported](bool undo, bool redo, bool) { reported.push_back({undo, redo}); });
+
+    if (destroyed)
+      boardWindow.reset();
+    else
+      board.LeavePartner();
+    EXPECT_EQ(schematic.GetPartner(), nullptr);
+    int current = -1;
+    const QStringList steps = schematic.GetStepList(current);
+    ASSERT_EQ(steps.size(), 1) << steps.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(steps.front().contains(QStringLiteral("net"))) << steps.front().toStdString();
+    EXPECT_EQ(current, 1);
+    EXPECT_TRUE(schematic.CanUndo());
+    EXPECT_FALSE(schematic.CanRedo()) << "the board's undone rotation cannot be redone here";
+    ASSERT_FALSE(reported.empty()) << "the buttons and the list learn of it";
+    EXPECT_EQ(reported.back(), (std::array<bool, 2>{true, false}));
+    EXPECT_EQ(schematic.GetChangeCount(), 1u);
+    if (!destroyed) {
+      // The board keeps its own steps, the undone one still to redo.
+      EXPECT_EQ(board.GetStepCount(), 2);
+      EXPECT_EQ(board.GetUndoPosition(), 1);
+      EXPECT_TRUE(board.CanRedo());
+    }
+    EXPECT_EQ(schematic.Undo(false).section(QLatin1Char(' '), 0, 0), QStringLiteral("net"));
+    EXPECT_EQ(onSchematic.name, QStringLiteral("n"));
+    EXPECT_EQ(onBoard.name, QStringLiteral("b")) << "nothing of the board is undone from the schematic";
+    EXPECT_FALSE(schematic.CanUndo());
+  }
+}
+
 // ---- Step texts ----
 
 TEST(UndoStepText, AgesFollowTheirUnits)

@@ -23,6 +23,8 @@
 #include "scoped_setting.h"
 #include "settings.h"
 #include "UI/ControlPanel/u_panel.h"
+#include "commands/undo.h"
+#include "u_ctrl/actionbar.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -217,6 +219,40 @@ TEST_F(WindowSections, ListsAreWrittenOldestFirstAndReadBackInTheirOrder)
   EXPECT_EQ(read.dimensionUnit, 1);
   EXPECT_FALSE(read.thermals);
   EXPECT_EQ(read.currentLayer, 16);
+}
+
+// The tool bar is built afresh for the object a restored library window opens; it
+// shows what the empty log and the idle window allow, not every button enabled.
+TEST_F(WindowSections, ARestoredLibraryWindowShowsUndoRedoAndGoAsItsLogAllows)
+{
+  ASSERT_TRUE(WriteFileBytes(folder.filePath(QStringLiteral("attribute.lbr")),
+                             ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/attribute.lbr"))));
+  const cScopedSetting projectFolder(QStringLiteral("Project.Dir"), folder.path());
+  auto* window = new cLibraryEditorWindow(ManagedRef(), false);
+  ClearCommandQueue(window->GetQueue());
+  ASSERT_TRUE(ReadSection(*window, folder.path(),
+                          QStringLiteral("[Win_1]\nFile=\"attribute.lbr\"\nPackage=\"R0805\"\n")));
+  window->ShowRestored();
+  QCoreApplication::processEvents();
+  ASSERT_NE(window->GetDrawing(), nullptr);
+  ASSERT_NE(window->GetDrawing()->GetCurrentPackage(), nullptr) << answers.Texts().join('|').toStdString();
+  const cUndoHandler& log = window->GetDrawWindow()->GetUndoHandler();
+  ASSERT_EQ(log.GetStepCount(), 0);
+  const struct {
+    const char* name;
+    int code;
+  } buttons[] = {{"Undo", cmdUndo}, {"Redo", cmdRedo}, {"Go", evEndOfCommand}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.name);
+    int found = 0;
+    for (cActionBar* bar : window->findChildren<cActionBar*>())
+      for (cCommandButton* button : bar->GetButtons())
+        if (button->GetCode() == b.code) {
+          ++found;
+          EXPECT_FALSE(button->isEnabled());
+        }
+    EXPECT_EQ(found, 1);
+  }
 }
 
 TEST_F(WindowSections, TheWireBendSetIsTheNumberOfTheBendTableInUse)
