@@ -46,6 +46,7 @@
 #include "u_ctrl/pulldownmenu.h"
 #include "u_ctrl/statusindicators.h"
 #include "UI/ControlPanel/u_panel.h"
+#include "checks/o_projec.h"
 #include "cam_ui/camexporterinterface.h"
 #include "directories.h"
 #include "cam_ui/mfgflyout.h"
@@ -1278,6 +1279,9 @@ void cEditorWindow::closeEvent(QCloseEvent* event)
   oDrawing* drawing = GetDrawing();
   if (event->isAccepted())
     CloseDeclinedPartner();
+  // A design block's drawings are the block's, not the project's.
+  if (event->isAccepted() && !IsEditedForDesignBlock(drawing))
+    LeaveProject();
   // A design block is edited as a whole: its other window closes along.
   if (event->isAccepted() && IsEditedForDesignBlock(drawing)) {
     oDesignblock* block = cControlPanel::Existing()->FindDesignBlockEdit(drawing);
@@ -1302,13 +1306,38 @@ void cEditorWindow::CloseDeclinedPartner()
   if (!partner || !HasUnsavedChanges(drawing) || !HasUnsavedChanges(partner))
     return;
   cDrawWindow* canvas = partner->GetWindow();
-  QPointer<cEditorWindow> partnerWindow = canvas ? canvas->GetEditorWindow() : nullptr;
+  cEditorWindow* partnerWindow = canvas ? canvas->GetEditorWindow() : nullptr;
   if (!partnerWindow || partnerWindow == this || partnerWindow->m_closing)
     return;
   m_closing = true;
-  partnerWindow->m_closing = true;
-  partner->ReleaseLockFile();
-  partnerWindow->close();
+  partnerWindow->CloseAlongWithPartner(true);
+}
+
+bool cEditorWindow::CloseAlongWithPartner(bool settled)
+{
+  // The partner is busy with the command that lets this window go: only the question
+  // about this drawing's own changes is asked.
+  if (!settled && !CanClose(0, false))
+    return false;
+  m_closing = true;
+  if (oDrawing* drawing = GetDrawing())
+    drawing->ReleaseLockFile();
+  return close();
+}
+
+void cEditorWindow::LeaveProject()
+{
+  // The window may wait a while for its deletion; a drawing that another one takes the
+  // place of meanwhile must not be checked against it.
+  oDrawing* drawing = GetDrawing();
+  cControlPanel* panel = cControlPanel::Existing();
+  oProject* project = panel ? panel->GetProject() : nullptr;
+  if (!drawing || !project)
+    return;
+  if (project->GetBoardDrawing() == drawing)
+    panel->SetBoard(nullptr);
+  else if (project->GetSchematicDrawing() == drawing)
+    panel->SetProjectSchematic(nullptr);
 }
 
 // ---- Status line ----

@@ -214,6 +214,10 @@ public:
   void RequestClose(int code);
   // Set once the window agreed to close; every later question then agrees at once.
   bool IsClosing() const { return m_closing; }
+  // Closes the window because its partner's drawing goes or is replaced. settled: the
+  // partner's question covered this drawing too, so that none is asked again. False
+  // when the window stays.
+  bool CloseAlongWithPartner(bool settled);
   // A backup waits for the end of a pass, and for the partner window to be idle.
   bool IsBackupPending() const { return m_backupPending; }
   void SetBackupPending(bool on) { m_backupPending = on; }
@@ -514,6 +518,8 @@ protected:
   // After this drawing was let go unsaved, closes the partner's window unsaved too
   // when the partner holds unsaved changes.
   void CloseDeclinedPartner();
+  // A closed window's drawing leaves the control panel's project at once.
+  void LeaveProject();
   // Reads the next command text of the script at the front of the queue; false when
   // the script has ended.
   virtual bool ReadScriptLine(cEvent* entry);

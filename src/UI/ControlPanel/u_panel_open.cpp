@@ -29,6 +29,7 @@
 #include "model/o_librar.h"
 #include "model/o_module.h"
 #include "model/o_sheet.h"
+#include "model/writereq.h"
 #include "UI/textwindow.h"
 
 #include <QDir>
@@ -271,9 +272,33 @@ bool PrepareBoard(cControlPanel* panel, const QString& boardPath)
   return true;
 }
 
+namespace ControlPanelState {
+// A drawing that is not on disk yet starts a pair of its own: the window of the partner
+// of the drawing it replaces goes along, instead of staying unpaired until the next
+// drawing of its kind takes it over. A partner of the new drawing's name (the board made
+// from this schematic) stays. False when the partner's window refused to close.
+bool LetPartnerGoForNewDrawing(cEditorWindow* window, const ManagedRef& document)
+{
+  const oDrawing* incoming = document ? document->GetDrawing() : nullptr;
+  const oDrawing* current = window->GetDrawing();
+  if (!incoming || !current || incoming == current || QFileInfo::exists(incoming->GetFilePath()))
+    return true;
+  cEditorWindow* partner = window->GetPartnerWindow();
+  const oDrawing* partnerDrawing = partner ? partner->GetDrawing() : nullptr;
+  if (!partnerDrawing || ComparePaths(StripFileExtension(partnerDrawing->GetFilePath()),
+                                      StripFileExtension(incoming->GetFilePath())) == 0)
+    return true;
+  // Both unsaved after the window's question, which named both: the user let both go.
+  const bool settled = HasUnsavedChanges(current) && HasUnsavedChanges(partnerDrawing);
+  return partner->CloseAlongWithPartner(settled);
+}
+}  // namespace ControlPanelState
+
 bool ReplaceBoardDocument(cEditorWindow* window, const ManagedRef& document)
 {
   if (!PartnerAlreadyAsked && !window->CanClose(0, false))
+    return false;
+  if (!ControlPanelState::LetPartnerGoForNewDrawing(window, document))
     return false;
   if (cControlPanel* panel = cControlPanel::Existing())
     panel->SetBoard(nullptr);
@@ -355,6 +380,8 @@ QWidget* OpenBoardFile(const QString& path, unsigned flags, CommandQueue* queue,
 bool ReplaceSchematicDocument(cEditorWindow* window, const ManagedRef& document, int sheet)
 {
   if (!PartnerAlreadyAsked && !window->CanClose(0, false))
+    return false;
+  if (!ControlPanelState::LetPartnerGoForNewDrawing(window, document))
     return false;
   if (cControlPanel* panel = cControlPanel::Existing())
     panel->SetProjectSchematic(nullptr);

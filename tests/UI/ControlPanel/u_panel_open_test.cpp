@@ -507,6 +507,57 @@ TEST_F(PanelOpening, FileNewNamesAnUntitledDocumentInItsFolderAndFileOpenAsks)
   EXPECT_TRUE(FindWindowForFile(Path(QStringLiteral("x.brd")), false));
 }
 
+// An open pair gives way as a whole: to another pair whose windows it closed first (as the
+// copy of an example is opened), and to a new schematic, whose board is not the old one.
+TEST_F(PanelOpening, APairGivesWayWholeToAnotherPairAndToANewSchematic)
+{
+  const std::string folder = root.toStdString();
+  const cScopedSetting projectFolder{"Project.Dir", folder.c_str()};
+  ASSERT_TRUE(QDir(root).mkpath(QStringLiteral("demo")));
+  for (const char* name : {"x", "demo/y"})
+    for (const char* kind : {".brd", ".sch"})
+      ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/commands/data/update/pair") + QLatin1String(kind),
+                              Path(QLatin1String(name) + QLatin1String(kind))));
+  const oProject* pair = panel->GetProject();
+  auto shown = [this](const char* kind) {
+    auto* window = qobject_cast<cEditorWindow*>(FindWindowForFile(QLatin1String(kind), false));
+    return window && window->GetDrawing() ? QFileInfo(window->GetDrawing()->GetFilePath()).fileName() : QString();
+  };
+  const struct {
+    const char* name;
+    bool newSchematic;
+    const char* board;
+    const char* schematic;
+  } cases[] = {
+      {"another pair after both windows closed", false, "y.brd", "y.sch"},
+      {"a new schematic", true, "", "untitled.sch"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(Open(QStringLiteral("x.brd")));
+    ASSERT_EQ(shown(".sch"), QStringLiteral("x.sch"));
+    ASSERT_TRUE(pair->IsActive()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+    answers.Clear();
+    if (c.newSchematic) {
+      panel->slotFileNewSchematic();
+    } else {
+      for (const char* kind : {".brd", ".sch"})
+        if (QWidget* window = FindWindowForFile(QLatin1String(kind), false))
+          ASSERT_TRUE(window->close());
+      ASSERT_TRUE(Open(QStringLiteral("demo/y.brd")));
+    }
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(shown(".brd"), QLatin1String(c.board));
+    EXPECT_EQ(shown(".sch"), QLatin1String(c.schematic));
+    const oDrawing* board = pair->GetBoardDrawing();
+    EXPECT_EQ(board ? QFileInfo(board->GetFilePath()).fileName() : QString(), QLatin1String(c.board));
+    EXPECT_EQ(pair->IsActive(), !c.newSchematic);
+    CloseEditorWindowsAndPanel();
+    panel = cControlPanel::Instance();
+    pair = panel->GetProject();
+  }
+}
+
 // Each Open entry's dialog starts in the first folder of its kind's list, wherever the
 // program was started from.
 TEST_F(PanelOpening, FileOpenStartsInTheFolderOfItsKindNotTheCurrentFolder)
