@@ -111,9 +111,8 @@ oDrawing* oProject::Replace(oDrawing*& slot, oDrawing* drawing)
   if (previous && previous != drawing) {
     // The re-check unpairs only the members; the log of the one leaving must not keep
     // pointing at a partner that may go before it, and neither log keeps the steps
-    // only the other could undo.
-    // A drawing that goes with its document has left its window already: the pair
-    // is then ended from the member that stays.
+    // only the other could undo. A drawing that goes with its document has left its
+    // window already: the pair is then ended from the member that stays.
     oDrawing* other = &slot == &m_board ? m_schematic : m_board;
     for (oDrawing* member : {previous, other})
       if (cUndoHandler* log = member ? member->GetWindowUndoHandler() : nullptr)

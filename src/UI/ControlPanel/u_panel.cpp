@@ -682,8 +682,9 @@ void cControlPanel::ApplyFileLocking()
 
 
 namespace ControlPanelState {
-// A board or schematic shown in its window joins the panel's project while the window
-// lives, unless it belongs to another pair already.
+// A board or schematic shown in its window joins the panel's project until the window
+// closes (or, closed without a close event, goes), unless it belongs to another pair
+// already.
 void JoinProject(cControlPanel* panel, cEditorWindow* window, int kind)
 {
   oDrawing* drawing = window->GetDrawing();
