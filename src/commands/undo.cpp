@@ -365,7 +365,9 @@ void cUndoHandler::DropPartnerOnlySteps()
     return;
   m_steps = std::move(kept);
   m_undoPosition = position;
-  UpdateUndoState(1);
+  // Reported from the event loop: the pair may end while the window that listens to
+  // this log is being destroyed, and a log that goes along takes the report with it.
+  QMetaObject::invokeMethod(this, [this] { UpdateUndoState(1); }, Qt::QueuedConnection);
 }
 
 void cUndoHandler::SetDocumentMark(const oAny* root)

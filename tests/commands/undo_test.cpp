@@ -10,6 +10,7 @@
 #include "../model/test_objects.h"
 #include "message_answers.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -501,6 +502,7 @@ TEST(PartnerLogs, APartnerThatGoesForGoodTakesTheStepsOnlyItCouldUndo)
       boardWindow.reset();
     else
       board.LeavePartner();
+    QCoreApplication::processEvents();
     EXPECT_EQ(schematic.GetPartner(), nullptr);
     int current = -1;
     const QStringList steps = schematic.GetStepList(current);
