@@ -311,7 +311,8 @@ cCommand::eCommandState cCmdCopy::Click(int32_t x, int32_t y, uint32_t flags)
   if (!m_carried)
     m_carried = picked;
   m_carried->ClearFlagsRecursive(ofPointMarks);
-  const tPoint snapped = SnapPoint(x, y, flags, snapGrid);
+  // A typed point is where the user wants it, as the typed place of the copy is.
+  const tPoint snapped = typedPoint ? tPoint(x, y) : SnapPoint(x, y, flags, snapGrid);
   m_referenceX = snapped.x;
   m_referenceY = snapped.y;
   uint32_t attachBits = flags;

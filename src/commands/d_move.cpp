@@ -177,7 +177,7 @@ cCommand::eCommandState cCmdMove::Start()
   if (drawing)
     drawing->GetSettings().rotation = DefaultRotation;
   m_carriedRotation = DefaultRotation;
-  m_exact = false;
+  m_exact = m_exactGrab = m_byName = false;
   SetDefaultPrompt();
   mirrorOnMiddleClick = true;
   m_mover.reset();
@@ -217,7 +217,7 @@ void cCmdMove::StartCarrying(int32_t x, int32_t y, oAny* object, uint32_t flags)
   // user what it added: the hatching alone is easily missed.
   m_countFindings = LiveDrcOf(drawing) != nullptr;
   m_findingsBefore = m_countFindings ? DrcSignatures() : std::vector<cErrorSignature>();
-  const tPoint start = m_exact ? tPoint(x, y) : SnapPoint(x, y, flags, snapGrid);
+  const tPoint start = m_exact || m_exactGrab ? tPoint(x, y) : SnapPoint(x, y, flags, snapGrid);
   m_mover = std::make_unique<cMover>(drawing, start.x, start.y, x, y, object, GetMoveMode(), flags);
   tPoint first = start;
   int px = 0, py = 0;
@@ -292,7 +292,7 @@ void cCmdMove::DropCarried()
   }
   m_mover.reset();
   m_picked = nullptr;
-  m_exact = m_tentative = false;
+  m_exact = m_tentative = m_exactGrab = m_byName = false;
   m_carriedRotation = DefaultRotation;
   if (oDrawing* drawing = GetDrawing(); drawing && carried) {
     drawing->GetSettings().rotation = DefaultRotation;
@@ -318,6 +318,8 @@ cCommand::eCommandState cCmdMove::WordParameter(const QString& text)
   int32_t x = 0, y = 0;
   object->GetCenter(x, y);
   m_picked = object;
+  m_exactGrab = false;
+  m_byName = true;
   StartCarrying(x, y, object, 0);
   return csContinue;
 }
@@ -331,6 +333,8 @@ cCommand::eCommandState cCmdMove::Click(int32_t x, int32_t y, uint32_t flags)
   if (!object)
     return csContinue;
   m_picked = object;
+  m_exactGrab = typedPoint;
+  m_byName = false;
   StartCarrying(x, y, object, flags);
   return csContinue;
 }
@@ -340,9 +344,12 @@ void cCmdMove::SetPoint(int32_t x, int32_t y, uint32_t flags)
   if (!m_mover)
     return;
   m_exact = true;
+  // The grab point goes to the typed point: the object moves by the distance between
+  // the point it was taken at and this one. Only an object taken by its name is put
+  // down with its origin on the point.
   int32_t targetX = x, targetY = y;
   oAny* object = m_mover->GetMovedObject();
-  if (object && !object->ToGroup()) {
+  if (m_byName && object && !object->ToGroup()) {
     int32_t cx = 0, cy = 0;
     object->GetCenter(cx, cy);
     // From the point the object was moved to, which the grid may have snapped away from
@@ -455,6 +462,8 @@ cCommand::eCommandState cCmdMove::RightClick(int32_t x, int32_t y, uint32_t flag
   if (!CheckGroup(false))
     return csContinue;
   m_carriedRotation = DefaultRotation;
+  m_exactGrab = typedPoint;
+  m_byName = false;
   StartCarrying(x, y, drawing->GetGroup(), flags);
   cCommand::CancelObjectChoice();
   return csContinue;
@@ -475,7 +484,7 @@ void cCmdMove::KeyPress(int, uint32_t modifiers)
   if (!m_mover)
     return;
   RevertLastMove(true);
-  if (!m_exact) {
+  if (!m_exact && !m_exactGrab) {
     const tPoint start = SnapPoint(m_grabX, m_grabY, modifiers, snapGrid);
     m_mover->SetStart(start.x, start.y);
   }

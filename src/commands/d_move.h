@@ -65,6 +65,11 @@ private:
   tPoint m_target;
   bool m_tentative = false;
   bool m_exact = false;
+  // The grab point was typed: it stays as typed, also when a key changes the snapping.
+  bool m_exactGrab = false;
+  // The object was taken up by its name, at its origin: a typed point puts the origin
+  // there, whatever the grid made of the grab point.
+  bool m_byName = false;
   bool m_rotated = false;
   bool m_dragged = false;
   bool m_suspending = false;

@@ -247,7 +247,8 @@ cCommand::eCommandState cCmdPattern::Click(int32_t x, int32_t y, uint32_t flags)
       object = owner;
     object->ClearFlagsRecursive(ofPointMarks);
     picked = object;
-    const tPoint snapped = SnapPoint(x, y, flags, snapGrid);
+    // A typed point is where the user wants it, as the typed place of the first copy is.
+    const tPoint snapped = typedPoint ? tPoint(x, y) : SnapPoint(x, y, flags, snapGrid);
     referenceX = snapped.x;
     referenceY = snapped.y;
     carryFlags = flags;

@@ -10,6 +10,7 @@
 #include "filelocation.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
+#include "model/o_circle.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
 #include "model/o_signal.h"
@@ -40,6 +41,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <memory>
 
 namespace FirstDesignTest {
@@ -121,6 +123,22 @@ bool HasStroke(const output_test::tGerbvRead& read, double x1, double y1, double
       return true;
   }
   return false;
+}
+
+// The circles of the silk screen, as "(x y) r radius" in millimetres to a thousandth.
+void CollectCircles(oAny* object, QStringList& circles)
+{
+  if (object->ToLibrary())
+    return;
+  if (const oCircle* circle = object->ToCircle(); circle && circle->GetLayer() == 21) {
+    int32_t x = 0, y = 0;
+    circle->GetCenter(x, y);
+    const auto mm = [](int32_t value) { return QString::number(std::round(value / 320.0) / 1000.0, 'g', 10); };
+    circles << QStringLiteral("(%1 %2) r %3").arg(mm(x), mm(y), mm(circle->GetRadius()));
+  }
+  for (cObjectList* list : object->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      CollectCircles(child, circles);
 }
 
 } // namespace FirstDesignTest
@@ -541,4 +559,38 @@ TEST(FirstDesign, APairLeftUnsavedClosesWholeAndReopensConsistent)
     for (const char* kind : {".brd", ".sch"})
       EXPECT_EQ(pair.Read(QLatin1String(kind)), QStringLiteral("R1 RLIM")) << kind;
   }
+}
+
+// A circle drawn, moved and copied by typed points goes by the distance between the two
+// points of each command, on a fine grid and on the demonstration board's 50-mil grid,
+// which neither point is on: the circle's centre does not jump to the target, and the
+// grid does not pull the point the copy is taken at.
+TEST(FirstDesign, TypedMoveAndCopyOfACircleGoByTheDistanceBetweenTheirPoints)
+{
+  tFirstDesign design;
+  ASSERT_TRUE(design.work.isValid());
+  const QString home = design.Path(QStringLiteral("home"));
+  ASSERT_TRUE(QDir().mkpath(home));
+  const QString board = design.Path(QStringLiteral("circle.brd"));
+  const QString script = QStringLiteral(
+      "GRID mm 0.01; LAYER 21; CIRCLE 0.2mm (-20mm -20mm) (-15mm -20mm); MOVE (-15mm -20mm) (-5mm -20mm); "
+      "GRID MIL 50; COPY (-5mm -20mm) (5mm -20mm); MOVE (5mm -20mm) (5mm -10mm); WRITE; QUIT");
+  cProcessOptions options;
+  options.home = home;
+  options.timeoutMs = 120000;
+  options.environment.insert(QStringLiteral("KELVO_HOME"), home);
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), script, board}, options);
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut) << design.Output(run).toStdString();
+  EXPECT_FALSE(run.crashed);
+  EXPECT_EQ(design.Output(run), QString());
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
+  ASSERT_NE(drawing, nullptr) << design.Output(run).toStdString();
+  QStringList circles;
+  CollectCircles(drawing->GetRootObject(), circles);
+  circles.sort();
+  // Moved 10 mm to the right; copied 10 mm further; the copy moved up by 10 mm.
+  EXPECT_EQ(circles, QStringList({QStringLiteral("(-10 -20) r 5"), QStringLiteral("(0 -10) r 5")}))
+      << ReadFileBytes(board).constData();
 }

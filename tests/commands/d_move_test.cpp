@@ -1,19 +1,29 @@
-// MOVE through an editor window: named objects placed exactly, the one "Move" step and
-// its undo and redo, rotation while carrying, Escape, the group taken up by a right
-// click or by GROUP's drag, a refused placement, and the console run of a script.
+// MOVE through an editor window: named objects placed exactly, typed points taken as
+// typed, the one "Move" step and its undo and redo, rotation while carrying, Escape,
+// the group taken up by a right click or by GROUP's drag, a refused placement, the
+// console run of a script, and the manual's examples of MOVE, COPY and PATTERN.
 #include "edit_board.h"
 
+#include "../application/window_cleanup.h"
 #include "checks/drcerrors.h"
 #include "commands/d_group.h"
 #include "commands/d_move.h"
 #include "file_contents.h"
 #include "headless_run.h"
+#include "model/o_circle.h"
+#include "model/o_instan.h"
+#include "model/o_part.h"
 #include "model/o_rectangle.h"
 #include "status_texts.h"
+
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace EditBoard;
 
@@ -107,6 +117,37 @@ TEST(MoveCommand, ATypedPointAfterARightClickLandsExactly)
     const tPoint origin = OriginOf(fixture.Element("R1"));
     EXPECT_EQ(QStringLiteral("%1 %2").arg(origin.x / double(Mm(1))).arg(origin.y / double(Mm(1))), target) << c.line;
     EXPECT_EQ(fixture.Element("R1")->GetRotation().word, (start + c.turns * 1024) % 4096) << c.line;
+  }
+}
+
+// Two typed points move what lies at the first by the distance to the second, on a
+// grid that neither point is on; an object taken by its name, or carried with Ctrl, is put
+// down with its origin on the point.
+TEST(MoveCommand, TwoTypedPointsMoveByTheirDistanceOffTheGrid)
+{
+  const struct {
+    const char* what;
+    const char* line;
+    const char* written;  // what the board holds afterwards
+  } cases[] = {
+      {"a circle taken at its edge", "LAYER 21; CIRCLE 0.2 (40 40) (42.5 40); MOVE (42.5 40) (44.3 41.7);",
+       "<circle x=\"41.8\" y=\"41.7\" radius=\"2.5\" width=\"0.2\" layer=\"21\"/>"},
+      {"a circle on a finer grid", "GRID MM 0.01; LAYER 21; CIRCLE 0.2 (20 40) (25 40); MOVE (25 40) (35 40);",
+       "<circle x=\"30\" y=\"40\" radius=\"5\" width=\"0.2\" layer=\"21\"/>"},
+      {"a rectangle taken at its corner", "LAYER 21; RECT (40 30) (44.4 33.3); MOVE (44.4 33.3) (45.9 34.5);",
+       "<rectangle x1=\"41.5\" y1=\"31.2\" x2=\"45.9\" y2=\"34.5\" layer=\"21\"/>"},
+      {"the group taken at a typed point", "GROUP (0 0) (10 0) (10 10) (0 10 >); MOVE (>5.4 5.3) (25.4 5.3);",
+       "<wire x1=\"25\" y1=\"5\" x2=\"20\" y2=\"5\" width=\"0.254\" layer=\"21\"/>"},
+      {"an element taken by its name", "MOVE R1 (12.34 25.5);", "x=\"12.34\" y=\"25.5\""},
+      {"an element carried with Ctrl", "MOVE (C 9.4 20.4) (C 15.25 25.25);", "x=\"15.25\" y=\"25.25\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tEditBoard fixture(false);
+    fixture.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+    const QString written = fixture.BoardXml();
+    EXPECT_TRUE(written.contains(QLatin1String(c.written))) << c.line << "\n" << written.toStdString();
   }
 }
 
@@ -395,4 +436,113 @@ TEST(MoveCommand, APlacementTellsHowManyFindingsTheLiveDrcAdded)
   EXPECT_EQ(statusOf(QStringLiteral("MOVE R1 (10 20);")), QStringList{QStringLiteral("Move: no new DRC findings")});
   EXPECT_LT(list.GetErrorCount(false), added);
   list.ClearErrors(true);
+}
+
+namespace MoveTest {
+
+// The runnable examples of a page of the manual, each block's lines joined as one
+// command line, as the manual's test runs them.
+std::vector<std::pair<QString, QString>> ManualExamples(const char* page)
+{
+  const QString text =
+      QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_SOURCE_ROOT "/resources/help/topics/") + QLatin1String(page)));
+  static const QRegularExpression block(QStringLiteral("<pre class=\"(run-brd|run-sch)\">(.*?)</pre>"),
+                                        QRegularExpression::DotMatchesEverythingOption);
+  std::vector<std::pair<QString, QString>> examples;
+  for (auto it = block.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch match = it.next();
+    QStringList lines;
+    for (const QString& line : match.captured(2).split(QLatin1Char('\n')))
+      if (!line.trimmed().isEmpty())
+        lines << line.trimmed().replace(QLatin1String("&gt;"), QLatin1String(">")).replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&amp;"), QLatin1String("&"));
+    examples.emplace_back(match.captured(1), lines.join(QStringLiteral("; ")));
+  }
+  return examples;
+}
+
+// Millimetres to a thousandth, which takes in the unit that a turned point may lose.
+QString Millimetres(int32_t value)
+{
+  return QString::number(std::round(value / 320.0) / 1000.0, 'g', 10);
+}
+
+// What the examples place, as "kind name (x y)": elements, vias and tPlace circles of a
+// board, gate instances of a schematic. The libraries are not entered.
+void CollectPlaced(oAny* object, QStringList& placed)
+{
+  if (object->ToLibrary())
+    return;
+  int32_t x = 0, y = 0;
+  object->GetCenter(x, y);
+  const QString at = QStringLiteral("(%1 %2)").arg(Millimetres(x), Millimetres(y));
+  if (const oElement* element = object->ToElement())
+    placed << QStringLiteral("element %1 %2").arg(element->GetName(), at);
+  else if (object->ToVia())
+    placed << QStringLiteral("via %1").arg(at);
+  else if (const oCircle* circle = object->ToCircle(); circle && circle->GetLayer() == 21)
+    placed << QStringLiteral("circle %1 r %2").arg(at, Millimetres(circle->GetRadius()));
+  else if (const oInstance* instance = object->ToInstance(); instance && instance->GetPart())
+    placed << QStringLiteral("instance %1 %2").arg(instance->GetPart()->GetName(), at);
+  for (cObjectList* list : object->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      CollectPlaced(child, placed);
+}
+
+QStringList Placed(cEditorWindow* window)
+{
+  QStringList placed;
+  CollectPlaced(window->GetDrawing()->GetRootObject(), placed);
+  return placed;
+}
+
+} // namespace MoveTest
+
+// The examples of the MOVE, COPY and PATTERN pages, run as written on the demonstration
+// project's board and schematic, put things where the pages say: the demonstration
+// board's 50-mil grid must not pull a typed point onto it.
+TEST(MovingCommands, TheManualsExamplesPutThingsWhereThePagesSay)
+{
+  const struct {
+    const char* page;
+    int example;
+    const char* says;
+    std::vector<const char*> placed;  // what is new or moved, sorted
+  } cases[] = {
+      {"094.htm", 0, "R1's origin at 10 mm, 30 mm", {"element R1 (10 30)"}},
+      {"094.htm", 1, "the part up by 10.16 mm", {"instance R1 (86.36 142.24)"}},
+      {"055.htm", 0, "R1 copied to the right as R11", {"instance R11 (100 132.08)"}},
+      {"055.htm", 1, "the circle and its copy 10 mm to the right", {"circle (10 10) r 5", "circle (20 10) r 5"}},
+      {"104.htm", 0, "three copies of R1 100 mil apart",
+       {"instance R11 (20 20)", "instance R12 (22.54 20)", "instance R13 (25.08 20)"}},
+      {"104.htm", 1, "a via and four copies round 70 mm, 5 mm",
+       {"via (60 5)", "via (60 5)", "via (70 -5)", "via (70 15)", "via (80 5)"}},
+  };
+  const QString project = QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/examples/projects/examples/led-driver/");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    const auto examples = ManualExamples(c.page);
+    ASSERT_GT(int(examples.size()), c.example) << c.page;
+    const auto& [kind, line] = examples[size_t(c.example)];
+    SCOPED_TRACE(line.toStdString());
+    QTemporaryDir folder;
+    const QString name = kind == QLatin1String("run-brd") ? QStringLiteral("led-driver.brd") : QStringLiteral("led-driver.sch");
+    ASSERT_TRUE(QFile::copy(project + name, folder.filePath(name)));
+    QFile(folder.filePath(name)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    cMessageAnswers answers;
+    cEditorWindow* window = OpenFileEditorWindow(folder.filePath(name));
+    ASSERT_TRUE(window);
+    const QStringList before = Placed(window);
+    TypeCommandLine(window, line);
+    window->EndCommand(true);
+    EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
+    QStringList placed = Placed(window);
+    for (const QString& old : before)
+      placed.removeOne(old);
+    placed.sort();
+    QStringList expected;
+    for (const char* text : c.placed)
+      expected << QString::fromLatin1(text);
+    EXPECT_EQ(placed, expected);
+    CloseEditorWindowsAndPanel();
+  }
 }
