@@ -781,6 +781,7 @@ int cCommand::HandleEvent(cEvent* event)
       pressY = press.y;
     }
   const bool pendingBefore = endPending;
+  bool askedAtEnd = false;
   eCommandState state;
   switch (event->code) {
   case evMouse:
@@ -806,6 +807,11 @@ int cCommand::HandleEvent(cEvent* event)
     state = EndOfParameters();
     break;
   case evEndOfCommand:
+    if (!parametersComplete && queue && queue->IsEmpty() && !IsScriptRunning() && AsksAtEndOfCommand()) {
+      state = EndOfParameters();
+      askedAtEnd = true;
+      break;
+    }
     parametersComplete = true;
     state = csFinished;
     break;
@@ -841,7 +847,9 @@ int cCommand::HandleEvent(cEvent* event)
     Error(QString());
     return evCancelToGroup;
   default:
-    return event->code;
+    // Asked at the ";", the command goes on as at the end of a line: the window must not
+    // end it.
+    return askedAtEnd ? int(evEndOfLine) : event->code;
   }
 }
 
@@ -1114,6 +1122,11 @@ bool cCommand::TakesRightClick(int32_t, int32_t)
 }
 
 void cCommand::Finish() {}
+
+bool cCommand::AsksAtEndOfCommand()
+{
+  return false;
+}
 
 bool cCommand::WantsRawMouse(const cEvent&)
 {

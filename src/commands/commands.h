@@ -476,6 +476,10 @@ public:
   virtual bool WantsRawMouse(const cEvent& entry);
   virtual eCommandState Start();
   virtual eCommandState AfterParameters();
+  // True while the command has nothing to work on and asks the user for it at the end
+  // of its line: a line ended by ";" with nothing after it then asks as well, instead of
+  // ending the command unasked.
+  virtual bool AsksAtEndOfCommand();
   virtual eCommandState QuotedParameter(const QString& text);
   virtual eCommandState WordParameter(const QString& text);
   virtual eCommandState Click(int32_t x, int32_t y, uint32_t flags);

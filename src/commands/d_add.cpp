@@ -278,6 +278,12 @@ cCommand::eCommandState cCmdAdd::AfterParameters()
   return Prepare();
 }
 
+bool cCmdAdd::AsksAtEndOfCommand()
+{
+  // Only ADD alone: with a name or a placement the ";" ends the command as usual.
+  return deviceName.isEmpty() && partName.isEmpty() && !device && !package && !symbol && !gate;
+}
+
 bool cCmdAdd::RefusesFootprint(const oPackage* footprint)
 {
   return footprint->HasContacts() && !RefuseBackAnnotation(GetDrawing());

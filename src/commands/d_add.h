@@ -60,6 +60,7 @@ public:
   eCommandState WordParameter(const QString& text) override;
   eCommandState QuotedParameter(const QString& text) override;
   eCommandState AfterParameters() override;
+  bool AsksAtEndOfCommand() override;
   eCommandState Click(int32_t x, int32_t y, uint32_t flags) override;
   eCommandState PlaceAttached(int32_t x, int32_t y, uint32_t flags, cRotation rotation) override;
   eCommandState RightClick(int32_t x, int32_t y, uint32_t flags) override;

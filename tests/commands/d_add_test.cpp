@@ -411,6 +411,62 @@ TEST_F(AddFixture, TheDialogChoiceIsPlacedWhenSeveralDevicesMatch)
   EXPECT_EQ(Placed(editor), QStringList({QStringLiteral("R1.G1 (0 0) R0"), QStringLiteral("R1.G2 (0 -10.16) R0")}));
 }
 
+// ADD alone, ended by ";" with nothing after it, opens the dialog as the end of its
+// line does, and the choice follows the mouse; with more on the line, or with a name,
+// the ";" ends it as before.
+TEST_F(AddFixture, AddAloneEndedBySemicolonOpensTheDialog)
+{
+  const struct {
+    const char* what;
+    bool board;
+    const char* line;
+    const char* chosen;  // the row taken in the dialog; null: no dialog
+    const char* placed;  // what the click afterwards places; null: nothing
+  } cases[] = {
+      {"ADD; in a schematic", false, "ADD;", "R", "R1"},
+      {"ADD and the end of the line", false, "ADD", "R", "R1"},
+      {"ADD; in a board", true, "ADD;", "DIL14", "E$1"},
+      {"ADD; followed by another command", false, "ADD; GRID MM 1", nullptr, nullptr},
+      {"ADD with a name and ;", false, "ADD R@lib;", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cModalDriver driver;
+    QString title;
+    if (c.chosen)
+      driver.Queue([&title, &c](QWidget* dialog) {
+        title = dialog->windowTitle();
+        auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("DeviceTree"));
+        ASSERT_TRUE(tree);
+        const QList<QTreeWidgetItem*> rows =
+            tree->findItems(QLatin1String(c.chosen), Qt::MatchExactly | Qt::MatchRecursive);
+        ASSERT_EQ(rows.size(), 1);
+        tree->setCurrentItem(rows.first());
+        ClickButton(dialog, QStringLiteral("OK"));
+      });
+    cEditorWindow* editor = c.board ? Board() : Sheet();
+    Type(editor, QLatin1String(c.line));
+    EXPECT_EQ(driver.Handled(), c.chosen ? 1 : 0);
+    EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+    auto* add = dynamic_cast<cCmdAdd*>(editor->GetCurrentCommand());
+    if (!c.placed) {
+      EXPECT_FALSE(add && add->IsCarrying());
+      continue;
+    }
+    EXPECT_EQ(title, QStringLiteral("ADD"));
+    ASSERT_TRUE(add) << "ADD goes on";
+    EXPECT_TRUE(add->IsCarrying()) << "the choice follows the mouse";
+    Click(editor, 10, 0);
+    if (c.board)
+      EXPECT_TRUE(editor->GetDrawing()->GetBoard()->FindElement(QLatin1String(c.placed))) << Xml(editor).toStdString();
+    else
+      EXPECT_TRUE(Parts(editor).value(0).startsWith(QLatin1String(c.placed) + QLatin1Char(' ')))
+          << Parts(editor).join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(Log(editor).GetUndoPosition(), 1);
+    editor->EndCommand(true);
+  }
+}
+
 // PlaceGate failing for the must gate, after the first gate of the new part stood.
 class tRefusingAdd : public cCmdAdd
 {
