@@ -605,9 +605,12 @@ oPart* cCmdAdd::NewPart()
   const QString prefix = set->GetPrefix();
   const QString name =
     named ? partName : targetSchematic->GetNextFreeName(part, QString(), prefix.isEmpty() ? QString() : prefix);
+  // Without a VALUE of the device the part's value stays unset, so that the part shows
+  // what the device gives (its name, unless the user is to type one); an empty text would
+  // be a value of its own and show nothing.
   QString value = cached->GetAttributeValue(technology, QStringLiteral("VALUE"), false);
-  if (value.isNull())
-    value = QString("");
+  if (value.isEmpty())
+    value = QString();
   if (KelvoRc.GetInt(QStringLiteral("Sch.Cmd.Add.AlwaysUseDeviceNameAsValue"), 0, false) != 0)
     value = cached->GetFullName(technology, false);
   part->Init(name, value, cached, technology, cached3d);

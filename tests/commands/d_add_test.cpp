@@ -9,6 +9,8 @@
 #include "editor/editorwindow.h"
 #include "editor/objectviewer.h"
 #include "library/u_lbr.h"
+#include "filelocation.h"
+#include "model/drawfile.h"
 #include "model/o_board.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
@@ -23,6 +25,7 @@
 #include "u_ctrl/textbrowser.h"
 
 #include "../application/window_cleanup.h"
+#include "application_sheet.h"
 #include "command_window.h"
 #include "dialog_driver.h"
 #include "file_contents.h"
@@ -247,7 +250,7 @@ TEST_F(AddFixture, PlacesPartsAndGatesOnASheetByTheirAddLevels)
      {},
      {},
      {QStringLiteral("R1.G1 (0 0) R0"), QStringLiteral("R1.G2 (0 -10.16) R0")},
-     {QStringLiteral("R1 ")}},
+     {QStringLiteral("R1 R")}},
     {"a named gate of a named part, then the part's free next gate",
      {QStringLiteral("ADD 7400@lib IC5 B (0 0)")},
      {{40, 0}},
@@ -260,7 +263,7 @@ TEST_F(AddFixture, PlacesPartsAndGatesOnASheetByTheirAddLevels)
      {QStringLiteral("Part name 'IC1' already exists!")},
      {QStringLiteral("IC1.G1 (0 20) R0"), QStringLiteral("IC1.G2 (0 9.84) R0"), QStringLiteral("IC2.A (0 0) R0"),
       QStringLiteral("IC2.P (20.32 0) R0")},
-     {QStringLiteral("IC1 "), QStringLiteral("IC2 7400N")}},
+     {QStringLiteral("IC1 R"), QStringLiteral("IC2 7400N")}},
     {"check connects refuses a device without footprint",
      {QStringLiteral("SET CHECK_CONNECTS ON; ADD NOPKG@lib")},
      {},
@@ -272,7 +275,7 @@ TEST_F(AddFixture, PlacesPartsAndGatesOnASheetByTheirAddLevels)
      {},
      {},
      {QStringLiteral("U$1.G (0 0) R0")},
-     {QStringLiteral("U$1 ")}},
+     {QStringLiteral("U$1 NOPKG")}},
     {"a 3D package named in lower case",
      {QStringLiteral("ADD 7400@lib p3d=X (0 0)")},
      {},
@@ -303,7 +306,7 @@ TEST_F(AddFixture, PlacesPartsAndGatesOnASheetByTheirAddLevels)
      {},
      {},
      {QStringLiteral("R1.G1 (0 0) R0"), QStringLiteral("R1.G2 (0 -10.16) R0")},
-     {QStringLiteral("R1 ")}},
+     {QStringLiteral("R1 R")}},
     {"a gate the device does not have",
      {QStringLiteral("ADD 7400@lib IC3 Q (0 0)")},
      {},
@@ -465,6 +468,69 @@ TEST_F(AddFixture, AddAloneEndedBySemicolonOpensTheDialog)
     EXPECT_EQ(Log(editor).GetUndoPosition(), 1);
     editor->EndCommand(true);
   }
+}
+
+// Supply symbols of the bundled library, added through the dialog, show the device
+// set's name as their value, also once written and read again: their device sets take
+// no value of the user's, and the part gets none of its own.
+TEST_F(AddFixture, SuppliesAddedThroughTheDialogShowTheirNames)
+{
+  tApplicationSheet sheet;
+  ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/cache/lbr/kelvo-supply.lbr"),
+                          home.filePath(QStringLiteral("libs/kelvo-supply.lbr"))));
+  // The old table goes first: its end clears the table of contents.
+  table.reset();
+  table = std::make_unique<tLibraryTableScope>();
+  cEditorWindow* editor = Sheet();
+  const struct {
+    const char* supply;
+    double y;
+  } supplies[] = {{"GND", -5.08}, {"VCC", 5.08}};
+  for (const auto& s : supplies) {
+    SCOPED_TRACE(s.supply);
+    // A driver of its own for each: the dialog is one window, shown again.
+    cModalDriver driver;
+    driver.Queue([&s](QWidget* dialog) {
+      auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("DeviceTree"));
+      ASSERT_TRUE(tree);
+      const QList<QTreeWidgetItem*> rows =
+          tree->findItems(QLatin1String(s.supply), Qt::MatchExactly | Qt::MatchRecursive);
+      ASSERT_FALSE(rows.isEmpty());
+      tree->setCurrentItem(rows.first());
+      ClickButton(dialog, QStringLiteral("OK"));
+    });
+    Type(editor, QStringLiteral("ADD"));
+    Click(editor, 0, s.y);
+    editor->EndCommand(true);
+    EXPECT_EQ(driver.Handled(), 1);
+  }
+  EXPECT_TRUE(Shown().isEmpty()) << Shown().join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(Parts(editor), QStringList({QStringLiteral("SUPPLY1 GND"), QStringLiteral("SUPPLY2 VCC")}));
+
+  // Close around the two symbols, under the program's style sheet.
+  cDrawWindow& canvas = *editor->GetDrawWindow();
+  canvas.resize(400, 400);
+  canvas.SetSurfaceSize(400, 400);
+  canvas.SetViewArea(-10 * kMm, 10 * kMm, -10 * kMm, 10 * kMm);
+  const QImage picture = SaveScreenshot(&canvas, QStringLiteral("add-supplies-show-their-names"));
+  EXPECT_GT(CountInk(picture), 0);
+
+  const QString path = home.filePath(QStringLiteral("supplies.sch"));
+  QString error;
+  ASSERT_TRUE(editor->GetDrawing()->Save(path, false, false, error, false, false)) << error.toStdString();
+  const QString written = QString::fromUtf8(ReadFileBytes(path));
+  const QRegularExpression part(QStringLiteral("<part name=\"SUPPLY\\d\"[^>]*>"));
+  int parts = 0;
+  for (auto it = part.globalMatch(written); it.hasNext(); ++parts)
+    EXPECT_FALSE(it.next().captured(0).contains(QStringLiteral(" value="))) << "no value of the part's own";
+  EXPECT_EQ(parts, 2) << written.toStdString();
+  std::unique_ptr<oDrawing> read(LoadDrawingFile(path, cFileLocation(path), false, true));
+  ASSERT_TRUE(read);
+  QStringList values;
+  for (cObjectListIterator it(const_cast<cObjectList&>(read->GetSchematic()->GetParts())); oAny* entry = it.Current();
+       it.Next())
+    values << entry->GetName() + QLatin1Char(' ') + entry->ToPart()->GetValue();
+  EXPECT_EQ(values, QStringList({QStringLiteral("SUPPLY1 GND"), QStringLiteral("SUPPLY2 VCC")}));
 }
 
 // PlaceGate failing for the must gate, after the first gate of the new part stood.
