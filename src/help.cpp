@@ -39,6 +39,28 @@ cHelpWindow* helpWindow = nullptr;
 // The manual's page about this help.
 constexpr int usingHelpTopic = 11;
 
+// A title of the table of contents as shown: the named entities and the numbered ones
+// ("&#59;" for the ";" that would end a command line in the manual's sources), each
+// read once, so that "&amp;#59;" stays "&#59;".
+QString TopicTitle(const QString& html)
+{
+  static const QRegularExpression numbered(QStringLiteral("&#(?:([0-9]{1,7})|[xX]([0-9a-fA-F]{1,6}));"));
+  QString title;
+  int done = 0;
+  for (QRegularExpressionMatchIterator it = numbered.globalMatch(html); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    bool ok = false;
+    const uint code = m.capturedLength(1) ? m.captured(1).toUInt(&ok) : m.captured(2).toUInt(&ok, 16);
+    if (!ok || code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+      continue;
+    title += DecodeHtmlEntities(html.mid(done, m.capturedStart() - done));
+    const char32_t character = code;
+    title += QString::fromUcs4(&character, 1);
+    done = m.capturedEnd();
+  }
+  return title + DecodeHtmlEntities(html.mid(done));
+}
+
 // Every hit of the pattern in the text, as (start, length), in order.
 QVector<QPair<int, int>> FindHits(const QRegularExpression& pattern, const QString& text)
 {
@@ -141,7 +163,7 @@ void cHelpContent::Load(const QString& helpFile, QTreeWidget* tree)
       if (e.hasMatch()) {
         if (!tree)
           continue;
-        auto* item = new cHelpItem(e.captured(1).toInt(), DecodeHtmlEntities(e.captured(2)));
+        auto* item = new cHelpItem(e.captured(1).toInt(), HelpState::TopicTitle(e.captured(2)));
         QTreeWidgetItem* parent = depth > 1 ? lastItems[depth - 1] : nullptr;
         cHelpItem* last = lastItems[depth];
         if (parent) {

@@ -112,6 +112,29 @@ TEST(HelpFile, AnchorsNumberThePagesAndTheTableOfContentsBuildsTheTree)
   }
 }
 
+TEST(HelpFile, TitlesOfTheTreeShowNumberedEntitiesAsTheirCharacters)
+{
+  const struct {
+    const char* html;
+    QString shown;
+  } cases[] = {
+      {"&#59; (end of a command)", QStringLiteral("; (end of a command)")},
+      {"&#x3B;&#X3b;", QStringLiteral(";;")},
+      {"Settings &amp; files", QStringLiteral("Settings & files")},
+      // Each entity is read once: what an ampersand's entity leaves is text.
+      {"&amp;#59; and &#38;lt;", QStringLiteral("&#59; and &lt;")},
+      {"&#228;&auml;", QStringLiteral("\u00e4\u00e4")},
+      {"&#0; &#xD800; &#99999999;", QStringLiteral("&#0; &#xD800; &#99999999;")},
+  };
+  for (const auto& c : cases) {
+    cHelpFile file(QByteArray("<html><body>\n<ul>\n<li><a href=\"#1\">") + c.html +
+                   "</a>\n</ul>\n<a name=\"1\"></a>\npage\n</body>\n");
+    QTreeWidget tree;
+    cHelpContent content(file.path, &tree);
+    EXPECT_EQ(TreeRows(tree), QStringList{QStringLiteral("0:1:") + c.shown}) << c.html;
+  }
+}
+
 TEST(HelpFile, AnAnchorBeyondTheEndAddsAnEmptyPageWhoseTextIsDropped)
 {
   cHelpFile file("<body>\n<a name=\"1\">\none\n<a name=\"2\">\ntwo\n<a name=\"5\">\nfive\n</body>\n");

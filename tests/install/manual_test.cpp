@@ -9,6 +9,7 @@
 #include "screenshot.h"
 
 #include "cam_ui/camexportwidget.h"
+#include "checks/drc.h"
 #include "checks/drcerrors.h"
 #include "checks/erc.h"
 #include "commands/commands.h"
@@ -17,6 +18,9 @@
 #include "spice_simulation/sim_ui/simulatedialog.h"
 #include "../application/window_cleanup.h"
 #include "file_contents.h"
+#include "filelocation.h"
+#include "model/drawfile.h"
+#include "model/o_drawin.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
 #include "help.h"
@@ -25,9 +29,12 @@
 #include "ulp/ul_sym.h"
 
 #include <QApplication>
+#include <climits>
+#include <memory>
 #include <QDir>
 #include <QTextBrowser>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -190,6 +197,92 @@ TEST(Manual, TheExamplesAreCommandsAndTheRunnableOnesRunOnTheDemonstrationProjec
   }
 }
 
+// "A first design" as typed: its library, schematic and board blocks, run one after the
+// other in a fresh home, make a board whose every connection is routed and that passes
+// the design rule check, from the user's own library.
+TEST(Manual, TheFirstDesignTypedMakesABoardThatPassesTheChecks)
+{
+  const std::map<int, QString> pages = RawPages();
+  ASSERT_TRUE(pages.count(3));
+  const QString page = pages.at(3);
+  const auto block = [&page](const char* kind) {
+    const QRegularExpression pre(QStringLiteral("<pre class=\"%1\">(.*?)</pre>").arg(QLatin1String(kind)),
+                                 QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = pre.match(page);
+    return match.hasMatch() ? PlainText(QStringLiteral("<pre>") + match.captured(1) + QStringLiteral("</pre>"))
+                            : QString();
+  };
+  // Each step of the walk is named with its menu entry and its command.
+  for (const char* step : {"Add Footprint...", "Add Symbol...", "Add Device...", "Connect", "Edit/Add...",
+                           "Draw/Net", "Tools/ERC", "File/Switch to board", "Edit/Route", "Tools/Autorouter...",
+                           "Draw/Polygon", "Tools/Ratsnest", "Tools/DRC...", "File/CAM Processor..."})
+    EXPECT_TRUE(PlainText(page).contains(QLatin1String(step))) << step;
+  const QString library = block("first-lbr");
+  const QString schematic = block("first-sch");
+  const QString board = block("first-brd");
+  ASSERT_FALSE(library.isEmpty());
+  ASSERT_FALSE(schematic.isEmpty());
+  ASSERT_FALSE(board.isEmpty());
+  EXPECT_FALSE(page.contains(QLatin1String("demonstration project only")));
+
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  const QString home = work.filePath(QStringLiteral("home"));
+  const QString project = work.filePath(QStringLiteral("project"));
+  ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/KELVO/libraries")));
+  ASSERT_TRUE(QDir().mkpath(project));
+  const QString libraryFile = home + QStringLiteral("/KELVO/libraries/mylib.lbr");
+  const QStringList scripts{QStringLiteral("lib.scr"), QStringLiteral("sch.scr"), QStringLiteral("brd.scr")};
+  ASSERT_TRUE(WriteFileBytes(work.filePath(scripts[0]), library.toUtf8()));
+  // The board is made from the schematic as File/Switch to board with "Yes" does.
+  ASSERT_TRUE(WriteFileBytes(work.filePath(scripts[1]), (schematic + QStringLiteral("\nSET CONFIRM YES;\nBOARD;\n")).toUtf8()));
+  ASSERT_TRUE(WriteFileBytes(work.filePath(scripts[2]), board.toUtf8()));
+  const QString boardFile = project + QStringLiteral("/first.brd");
+  const QString command = QStringLiteral("SCRIPT '%1'; EDIT '%2'; SCRIPT '%3'; SCRIPT '%4'; QUIT")
+                              .arg(work.filePath(scripts[0]), project + QStringLiteral("/first.sch"),
+                                   work.filePath(scripts[1]), work.filePath(scripts[2]));
+  cProcessOptions options;
+  options.home = home;
+  options.timeoutMs = 120000;
+  options.environment.insert(QStringLiteral("KELVO_HOME"), home);
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, libraryFile}, options);
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut) << SaidByRun(run).toStdString();
+  EXPECT_FALSE(run.crashed);
+  // Nothing said but the bell of the completed route.
+  EXPECT_EQ(SaidByRun(run).remove(QLatin1Char('\a')).trimmed(), QString());
+  ASSERT_TRUE(QFileInfo::exists(libraryFile));
+  ASSERT_TRUE(QFileInfo::exists(boardFile)) << SaidByRun(run).toStdString();
+
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFile(boardFile, cFileLocation(boardFile), false, true));
+  ASSERT_NE(drawing, nullptr);
+  const QByteArray text = ReadFileBytes(boardFile);
+  for (const char* element : {"<element name=\"R1\"", "<element name=\"R2\""})
+    EXPECT_TRUE(text.contains(QByteArray(element) + " library=\"mylib\"")) << element;
+  EXPECT_EQ(text.count("<polygon "), 1);
+  EXPECT_EQ(text.count("<via "), 2);
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  cDrcRun check(drawing->GetDesignRules(), drawing.get(), drawing->GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+                INT32_MAX, INT32_MAX);
+  check.Run();
+  QStringList findings;
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    int code = 0, layer = 0;
+    findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
+  }
+  EXPECT_EQ(findings, QStringList());
+  list.ClearErrors(true);
+  // ROUTE laid N1 as typed; AUTO joined each GND pad to its via.
+  EXPECT_TRUE(text.contains("<wire x1=\"10.95\" y1=\"10\" x2=\"19.05\" y2=\"10\" width=\"0.3\" layer=\"1\"/>"));
+  const int gnd = text.indexOf("<signal name=\"GND\"");
+  ASSERT_GE(gnd, 0);
+  EXPECT_GE(text.mid(gnd, text.indexOf("</signal>", gnd) - gnd).count("<wire "), 2);
+  // Every connection is made: the board as written keeps no airwire.
+  EXPECT_EQ(text.count("layer=\"19\""), 0);
+}
+
 // The user language's pages name every keyword and built-in function, object type,
 // member and constant of the interpreter's own tables.
 TEST(Manual, TheUserLanguagePagesNameEveryBuiltInName)
@@ -284,6 +377,40 @@ TEST(Manual, TheHelpWindowShowsTheTreeAndACommandsPage)
   ASSERT_NE(commands, nullptr);
   EXPECT_EQ(commands->childCount(), int(CommandTopics().size()));
   SaveScreenshot(window, QStringLiteral("manual_move"));
+  delete window;
+}
+
+// The help window opens on "Getting started" and its first design, and its tree shows the
+// titles as the reader sees them.
+TEST(Manual, TheHelpWindowShowsTheFirstDesignAndTheTitlesAsRead)
+{
+  tApplicationSheet sheet;
+  cMessageAnswers answers;
+  cHelpSystem helpSystem;
+  ShowHelp(1);
+  cHelpWindow* window = GetHelpWindow();
+  ASSERT_NE(window, nullptr);
+  window->SetHelpFile(ManualPath());
+  window->resize(1100, 750);
+  window->show();
+  ShowHelp(1);
+  QApplication::processEvents();
+  const QString start = window->GetBrowser()->toPlainText();
+  EXPECT_TRUE(start.startsWith(QStringLiteral("Getting started")));
+  EXPECT_FALSE(start.contains(QStringLiteral("first edition"))) << qPrintable(start);
+  ShowHelp(3);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->GetBrowser()->toPlainText().startsWith(QStringLiteral("A first design\n")));
+  QStringList titles;
+  for (QTreeWidgetItemIterator it(window->GetTree()); *it; ++it)
+    titles << (*it)->text(0);
+  EXPECT_TRUE(titles.contains(QStringLiteral("; (end of a command)")));
+  EXPECT_TRUE(titles.contains(QStringLiteral("Settings & files")));
+  EXPECT_TRUE(titles.filter(QStringLiteral("&#")).isEmpty()) << qPrintable(titles.filter(QStringLiteral("&#")).join(QLatin1Char(',')));
+  SaveScreenshot(window, QStringLiteral("manual_first_design"));
+  ShowHelp(130);
+  QApplication::processEvents();
+  EXPECT_TRUE(window->GetBrowser()->toPlainText().contains(QStringLiteral("ROUTE [width] ['signal_name'] [SwapEnd] [Complete] [point ..]")));
   delete window;
 }
 
