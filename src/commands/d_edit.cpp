@@ -301,6 +301,7 @@ cCommand::eCommandState cCmdEdit::RunDialog(bool addMode)
     return csNotForMe;
   m_name = dialog.GetResult();
   m_extension = GetFileExtension(m_name);
+  m_namedNew = dialog.NamesNewObject();
   return csContinue;
 }
 
@@ -419,9 +420,15 @@ void cCmdEdit::OpenLibraryObject()
   for (QChar& c : target)
     if (c.unicode() < 128)
       c = c.toUpper();
+  cEditorWindow* window = GetEditorWindow();
+  if (m_namedNew && window)
+    window->CreateNextObjectUnasked();
   drawing->BeginUndoStep(GetCommandLine(QString()));
   OpenFileWindow(cControlPanel::Instance(), target);
   drawing->EndUndoStep();
+  // Left unused when another window took the object.
+  if (window)
+    window->TakeCreateUnasked();
   if (cUndoHandler* undo = drawing->GetWindowUndoHandler())
     KELVO_ASSERT(!undo->IsRecording());
 }
@@ -648,6 +655,11 @@ QString cMenuEditLibrary::GetResult() const
   if (result.endsWith(extension, Qt::CaseInsensitive))
     result.chop(extension.size());
   return result + extension;
+}
+
+bool cMenuEditLibrary::NamesNewObject() const
+{
+  return chosenName.isEmpty() && nameFields[type] && !nameFields[type]->text().isEmpty();
 }
 
 void cMenuEditLibrary::Import()

@@ -49,6 +49,8 @@ private:
   QString m_extension;
   // The name designates a module or a module sheet.
   bool m_module = false;
+  // The name was typed in the dialog's field for a new object: no second question.
+  bool m_namedNew = false;
 };
 
 // Runs EDIT in the drawing's editor window with the one word, as a typed "EDIT word"
@@ -90,6 +92,8 @@ public:
   // The chosen name with the type's extension (7400 on the devices tab gives
   // 7400.dev); empty when nothing was chosen.
   QString GetResult() const;
+  // The result is the name typed in the field for a new object, not one of the list.
+  bool NamesNewObject() const;
   bool IsImported() const { return imported; }
   int GetType() const { return type; }
   // The type word ("Device", "Footprint", "Symbol") and extension of a type.

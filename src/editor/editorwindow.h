@@ -23,6 +23,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 class QAction;
 class QCloseEvent;
@@ -282,6 +283,10 @@ public:
   bool EditDeviceSet(QString name);
   bool EditFootprint(QString name);
   bool EditSymbol(QString name);
+  // The next of the three creates a missing object without asking: its name was just
+  // given in a dialog that names a new object.
+  void CreateNextObjectUnasked() { m_createUnasked = true; }
+  bool TakeCreateUnasked() { return std::exchange(m_createUnasked, false); }
   // Undo and redo show the library object a step switched from or to (the library
   // itself for null), keeping the undo history the opening would clear.
   void ReplayLibraryObjectSwitch(oAny* object);
@@ -590,6 +595,7 @@ private:
   bool m_activationScheduled = false;
   bool m_waitingForPartner = false;
   bool m_replayingLibrarySwitch = false;
+  bool m_createUnasked = false;
   // The state last sent for the Stop button; the first request to switch it off is sent.
   bool m_stopButtonOn = true;
   int m_defaultHelpTopic = 0;

@@ -78,9 +78,10 @@ bool OpenLibraryObject(cEditorWindow* window, const tKind& kind, const QString& 
     return false;
   const bool previousKindMatches = ofKind(drawing);
   cDrawingSettings& settings = drawing->GetSettings();
+  const bool unasked = window->TakeCreateUnasked();
   oAny* object = find(library);
   if (!object) {
-    if (!window->IsRestoring() && !IsScriptRunning() &&
+    if (!unasked && !window->IsRestoring() && !IsScriptRunning() &&
         ShowMessage(mkWarning | mbYes | mbNo, question.arg(name)) != mbYes)
       return false;
     object = make();

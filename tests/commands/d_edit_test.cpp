@@ -541,3 +541,38 @@ TEST_F(EditCommand, ANewObjectIsAskedForInUpperCase)
   EXPECT_NE(object->ToSymbol(), nullptr);
   EXPECT_EQ(object->GetName(), QStringLiteral("OPAMP"));
 }
+
+TEST_F(EditCommand, ANameGivenInTheAddDialogCreatesTheObjectWithoutASecondQuestion)
+{
+  cEditorWindow* library = Open("design.lbr");
+  ASSERT_NE(library, nullptr);
+  const struct {
+    const char* command;
+    int field;
+    const char* typed;
+    QString name;
+    bool (*ofKind)(const oAny*);
+  } cases[] = {
+      {"EDIT *.fpt+", 1, "r 1206", QStringLiteral("R1206"), [](const oAny* o) { return o->ToPackage() != nullptr; }},
+      {"EDIT *.sym+", 2, "cap", QStringLiteral("CAP"), [](const oAny* o) { return o->ToSymbol() != nullptr; }},
+      {"EDIT *.dev+", 0, "c", QStringLiteral("C"), [](const oAny* o) { return o->ToDeviceSet() != nullptr; }},
+  };
+  for (const auto& c : cases) {
+    answers.Clear();
+    cModalDriver driver;
+    driver.Queue([&c](QWidget* dialog) {
+      TypeText(dialog->findChild<QLineEdit*>(QStringLiteral("name%1").arg(c.field)), QString::fromLatin1(c.typed));
+      ClickButton(dialog, QStringLiteral("OK"));
+    });
+    TypeCommandLine(library, QString::fromLatin1(c.command));
+    EXPECT_EQ(answers.Texts(), QStringList()) << c.command;
+    const oAny* object = library->GetDrawing()->GetCurrentObject();
+    ASSERT_NE(object, nullptr) << c.command;
+    EXPECT_TRUE(c.ofKind(object)) << c.command;
+    EXPECT_EQ(object->GetName(), c.name) << c.command;
+  }
+  // A name typed on the command line is still asked for, after the dialog had its turn.
+  answers.Clear();
+  TypeCommandLine(library, QStringLiteral("EDIT L.sym"));
+  EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Create new symbol 'L'?")});
+}
