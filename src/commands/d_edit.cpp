@@ -605,6 +605,13 @@ cMenuEditLibrary::cMenuEditLibrary(cEditorWindow* window, oLibrary* library, int
   import->setObjectName(QStringLiteral("import"));
   connect(import, &QPushButton::clicked, this, &cMenuEditLibrary::Import);
   SetDialogName(addMode ? QStringLiteral("EditAdd") : QStringLiteral("Edit"), addMode ? QSize(360, 0) : QSize(380, 420));
+  // The dialog is placed on the screen by the height it has before it shows: the name
+  // field's form gets its polished height now, or the placing takes the dialog for a
+  // strip and a cursor at the foot of the screen puts its buttons below the edge.
+  if (addMode) {
+    ensurePolished();
+    setFixedHeight(sizeHint().height());
+  }
 }
 
 QTreeWidget* cMenuEditLibrary::CurrentList() const

@@ -3,6 +3,7 @@
 // library's edit dialog with its add form and its import, and a script that goes on
 // in the window EDIT opened.
 #include "../application/window_cleanup.h"
+#include "application_sheet.h"
 #include "commands/d_edit.h"
 #include "commands/undo.h"
 #include "dialog_driver.h"
@@ -25,6 +26,9 @@
 #include "library_table.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QPushButton>
+#include <QScreen>
 #include <QDialog>
 #include <QDir>
 #include <QFileInfo>
@@ -575,4 +579,33 @@ TEST_F(EditCommand, ANameGivenInTheAddDialogCreatesTheObjectWithoutASecondQuesti
   answers.Clear();
   TypeCommandLine(library, QStringLiteral("EDIT L.sym"));
   EXPECT_EQ(answers.Texts(), QStringList{QStringLiteral("Create new symbol 'L'?")});
+}
+
+// The Add buttons sit at the foot of the library window: the dialog opened from there,
+// under the program's style sheet, shows whole on the screen, its buttons included.
+TEST_F(EditCommand, TheAddDialogOpenedAtTheFootOfTheScreenShowsItsButtons)
+{
+  tApplicationSheet sheet;
+  // As on the first opening: no size kept from before.
+  cScopedSetting keptSize{QStringLiteral("Dialog.EditAdd.Size"), QString()};
+  cEditorWindow* library = Open("design.lbr");
+  ASSERT_NE(library, nullptr);
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  for (const QPoint cursor : {QPoint(area.center().x(), area.bottom() - 2), area.bottomRight() - QPoint(2, 2)}) {
+    QCursor::setPos(cursor);
+    cModalDriver driver;
+    QRect frame, okButton;
+    driver.Queue([&](QWidget* dialog) {
+      frame = dialog->frameGeometry();
+      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text() == QLatin1String("OK"))
+          okButton = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+      SaveScreenshot(dialog, QStringLiteral("edit-add-footprint"));
+      ClickButton(dialog, QStringLiteral("Cancel"));
+    });
+    TypeCommandLine(library, QStringLiteral("EDIT *.fpt+"));
+    ASSERT_EQ(driver.Handled(), 1);
+    EXPECT_TRUE(area.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x" << frame.height();
+    EXPECT_TRUE(area.contains(okButton)) << okButton.y() << "+" << okButton.height();
+  }
 }
