@@ -709,6 +709,15 @@ void cDrawWindow::FitDrawing(bool keepView)
   const int32_t my = int32_t((int64_t(box.top) - box.bottom + 1) / 50);
   m_extents = cBox(ClampToArea(double(box.left) - mx), ClampToArea(double(box.bottom) - my),
                    ClampToArea(double(box.right) + mx), ClampToArea(double(box.top) + my));
+  // The covered strip takes no part of the drawing: the extents reach under it by its
+  // width at the scale the rest of the surface gives.
+  const int cover = m_rightEdgeCover && m_rightEdgeCover->isVisibleTo(this) ? m_rightEdgeCover->width() : 0;
+  const int surfaceWidth = GetSurfaceWidth(), surfaceHeight = GetSurfaceHeight();
+  if (cover > 0 && surfaceWidth > 2 * cover && surfaceHeight > 0) {
+    const double perPixel = std::max((double(m_extents.right) - m_extents.left) / (surfaceWidth - cover),
+                                     (double(m_extents.top) - m_extents.bottom) / surfaceHeight);
+    m_extents.right = ClampToArea(double(m_extents.right) + perPixel * cover);
+  }
   m_busy = true;
   SetViewCenter(m_extents.GetCenterX(), m_extents.GetCenterY());
   SetViewSize(int32_t((int64_t(m_extents.right) - m_extents.left) / 2),

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMap>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -184,6 +185,9 @@ public:
   void Redraw(bool recompute);
   // Shows the whole drawing; with keepView a view the user already chose stays.
   void FitDrawing(bool keepView);
+  // A widget that lies over the right edge of the surface (the board's side strip):
+  // a fitted drawing keeps clear of it while it shows.
+  void SetRightEdgeCover(QWidget* cover) { m_rightEdgeCover = cover; }
   // Shows the object (each member of a container) filling the fraction of the view. A
   // pin or pin reference is taken at its place in the instance the map gives it, within
   // a square of 2.54 mm around; a label by its own extent.
@@ -423,6 +427,7 @@ private:
   int32_t m_viewCenterY = 0;
   int32_t m_halfWidth = 1000;
   int32_t m_halfHeight = 1000;
+  QPointer<QWidget> m_rightEdgeCover;
   cBox m_extents{0, 0, 1, 1};
   int m_surfaceWidth = 0;
   int m_surfaceHeight = 0;

@@ -100,6 +100,7 @@ void cEditorWindow::BuildSideToolBar()
   bar->setIconSize(QSize(30, 158));
   bar->setObjectName(QStringLiteral("sideToolBar"));
   bar->setVisible(!Application::IsHostedMode());
+  m_canvas->SetRightEdgeCover(bar);
   cDrawWidget* surface = m_canvas->GetSurface();
   // The bar stays at the right edge of the drawing, the fly-out hangs from it.
   connect(surface, &cDrawWidget::DrawWidgetResized, bar, [bar](QResizeEvent* event) {

@@ -75,6 +75,9 @@ TEST(CanvasWindow, WindowFitsAndZoomsAndRefusesOtherWords)
   tDrawingWindow w(wkBoard, "board");
   cDrawWindow& canvas = *w.window->GetDrawWindow();
   canvas.SetSurfaceSize(640, 480);
+  // The plain arithmetic of the fit: the board's side strip, whose share of it the side
+  // fly-out tests check, is left out.
+  canvas.SetRightEdgeCover(nullptr);
   // Something to fit: a wire of 40 by 20 mm.
   oWire* wire = new oWire();
   wire->Set(0, 0, 40 * 320000, 20 * 320000, 320000, 1, 0);

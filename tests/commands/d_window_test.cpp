@@ -87,6 +87,9 @@ protected:
   {
     auto window = std::make_unique<tDrawWindow>(editor);
     window->canvas().SetSurfaceSize(800, 600);
+    // The plain arithmetic of the views: the board's side strip, whose share of a fit
+    // the side fly-out tests check, is left out.
+    window->canvas().SetRightEdgeCover(nullptr);
     window->canvas().SetViewArea(-40 * mm, 40 * mm, -30 * mm, 30 * mm);
     return window;
   }

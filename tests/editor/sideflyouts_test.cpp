@@ -16,6 +16,8 @@
 #include "synchalcyn_ui/halcynerrors.h"
 #include "synchalcyn_ui/halcynmodels.h"
 #include "dialog_driver.h"
+#include "application_sheet.h"
+#include "file_windows.h"
 #include "wait_until.h"
 
 #include <QAction>
@@ -344,4 +346,32 @@ TEST(SideFlyOuts, TheCamEntriesRunTheManufacturingCommand)
   board.window.slotCamProcessor();
   board.window.slotDirectCamProcessor();
   EXPECT_EQ(run, (QStringList{QStringLiteral("MANUFACTURING CAM"), QStringLiteral("MANUFACTURING EXPORT")}));
+}
+
+// Under the program's style sheet the strip is readable over the canvas, and a board
+// fitted into the window keeps its right edge clear of the strip.
+TEST(SideFlyOuts, TheStripIsReadableAndAFittedBoardStaysClearOfIt)
+{
+  tApplicationSheet sheet;
+  tBoardEditor board;
+  TypeCommandLine(&board.window, QStringLiteral("GRID MM; LAYER 20; WIRE 0 (0 0) (100 0) (100 80) (0 80) (0 0); WINDOW FIT"));
+  QApplication::processEvents();
+  const QImage picture = SaveScreenshot(&board.window, QStringLiteral("sideflyouts_strip"));
+  ASSERT_FALSE(picture.isNull());
+  // The strip's ground, beside its buttons' labels, is light.
+  cDrawWidget* surface = board.window.GetDrawWindow()->GetSurface();
+  const QRect strip = QRect(board.Bar()->mapTo(&board.window, QPoint(0, 0)), board.Bar()->size()) &
+                      QRect(surface->mapTo(&board.window, QPoint(0, 0)), surface->size());
+  int light = 0, all = 0;
+  for (int y = strip.top() + 2; y < strip.bottom() - 2; ++y)
+    for (int x = strip.left() + 2; x < strip.left() + 6; ++x, ++all)
+      light += qGray(picture.pixel(x, y)) > 200;
+  EXPECT_GT(light, all * 9 / 10) << light << " of " << all;
+  // The outline's right edge lies left of the strip, its left edge on the surface.
+  cDrawWindow* canvas = board.window.GetDrawWindow();
+  int32_t x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  canvas->GetViewArea(x1, x2, y1, y2);
+  const double perPixel = (double(x2) - x1) / canvas->GetSurfaceWidth();
+  EXPECT_LT((32000000.0 - x1) / perPixel, board.Bar()->x());
+  EXPECT_GT((0.0 - x1) / perPixel, 0.0);
 }
