@@ -44,6 +44,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <utility>
 
 cGridSnap PendingBoardGrid;
 bool PendingBoardGridValid = false;
@@ -369,9 +370,35 @@ namespace Sch2BrdDetail {
 
 // Start of the rows: 12.7 mm left of the board outline.
 constexpr int32_t ArrangementStartX = -4064000;
-// The outline of a new board: 100 mm by 80 mm.
+// The outline of a new board without elements: 100 mm by 80 mm.
 constexpr int32_t InitialBoardWidth = 32000000;
 constexpr int32_t InitialBoardHeight = 25600000;
+
+// The outline of a board with elements: 5 by 4, in steps of 5 by 4 mm, with room for
+// the elements three times over and for the largest of them, from 40 by 32 mm (room to
+// place and route a few small parts) up to the size without elements. An outline much larger than the parts is one the user
+// must take apart edge by edge.
+std::pair<int32_t, int32_t> InitialBoardSize(oBoard* board)
+{
+  constexpr double mm = 320000.0;
+  double area = 0;
+  double widest = 0, tallest = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* object = it.Current(); it.Next()) {
+    const cBox box = object->GetBoundingBox();
+    if (box.IsEmpty())
+      continue;
+    const double width = double(box.right) - box.left, height = double(box.top) - box.bottom;
+    area += width * height;
+    widest = std::max(widest, width);
+    tallest = std::max(tallest, height);
+  }
+  if (area <= 0)
+    return {InitialBoardWidth, InitialBoardHeight};
+  double steps = std::sqrt(3.0 * area / (20.0 * mm * mm));
+  steps = std::max({steps, (widest + 2 * mm) / (5 * mm), (tallest + 2 * mm) / (4 * mm)});
+  const int k = std::clamp(int(std::ceil(steps - 1e-9)), 8, 20);
+  return {int32_t(k * 5 * mm), int32_t(k * 4 * mm)};
+}
 
 } // namespace Sch2BrdDetail
 
@@ -403,16 +430,14 @@ oDrawing* cSch2Brd::CreateBoard(const QString& fileName)
   drawing->MergeLayers(m_schematicDrawing);
   oBoard* board = drawing->GetBoard();
   CopyVariantDefs(board);
-  const int32_t corners[4][2] = {{0, 0},
-                                 {Sch2BrdDetail::InitialBoardWidth, 0},
-                                 {Sch2BrdDetail::InitialBoardWidth, Sch2BrdDetail::InitialBoardHeight},
-                                 {0, Sch2BrdDetail::InitialBoardHeight}};
+  CreateElements(board);
+  const auto [width, height] = Sch2BrdDetail::InitialBoardSize(board);
+  const int32_t corners[4][2] = {{0, 0}, {width, 0}, {width, height}, {0, height}};
   for (int i = 0; i < 4; ++i) {
     auto* wire = new oWire(board);
     wire->Set(corners[i][0], corners[i][1], corners[(i + 1) % 4][0], corners[(i + 1) % 4][1], 0, 20, 0);
     board->Add(wire);
   }
-  CreateElements(board);
   ArrangeBoard(board);
   ConnectPowerPins(board, m_schematic);
   ConnectNets(board);

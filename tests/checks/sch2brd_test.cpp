@@ -81,6 +81,17 @@ int OutlineWires(oBoard* board)
   return count;
 }
 
+// The box of the outline wires on layer 20.
+cBox OutlineBox(oBoard* board)
+{
+  cBox box;
+  for (cObjectList* list : board->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* object = it.Current(); it.Next())
+      if (const oWire* wire = object->ToWire(); wire && wire->GetLayer() == 20)
+        box.Unite(wire->GetBoundingBox());
+  return box;
+}
+
 struct Sch2BrdTest : ::testing::Test {
   cMessageAnswers answers;
   QTemporaryDir folder;
@@ -393,3 +404,39 @@ TEST_F(Sch2BrdTest, ModuleInstancesGiveElementsPerPartInBlocks)
 }
 
 } // namespace
+
+// The outline of a new board is sized by its parts, 5 by 4 in steps of 5 by 4 mm, with
+// room for them; without parts it is 100 by 80 mm.
+TEST_F(Sch2BrdTest, TheNewOutlineIsSizedByTheParts)
+{
+  const struct {
+    const char* what;
+    QString schematic;
+    double width, height;
+  } cases[] = {
+      {"six small parts", Design(), 40, 32},
+      {"no parts", SchematicText(QString(), QString(), Sheet(QString(), QString())), 100, 80},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<oDrawing> schematic = Load(c.schematic);
+    ASSERT_TRUE(schematic);
+    cSch2Brd run(schematic.get());
+    std::unique_ptr<oDrawing> drawing(run.CreateBoard(BoardFile()));
+    ASSERT_TRUE(drawing);
+    const cBox outline = OutlineBox(drawing->GetBoard());
+    EXPECT_EQ(outline.left, 0);
+    EXPECT_EQ(outline.bottom, 0);
+    EXPECT_DOUBLE_EQ(outline.right / 320000.0, c.width);
+    EXPECT_DOUBLE_EQ(outline.top / 320000.0, c.height);
+    double area = 0;
+    for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements())); oAny* e = it.Current();
+         it.Next()) {
+      const cBox box = e->GetBoundingBox();
+      EXPECT_LE(double(box.right) - box.left, outline.right) << e->GetName().toStdString();
+      EXPECT_LE(double(box.top) - box.bottom, outline.top) << e->GetName().toStdString();
+      area += (double(box.right) - box.left) * (double(box.top) - box.bottom);
+    }
+    EXPECT_GE(double(outline.right) * outline.top, 3 * area);
+  }
+}
