@@ -12,6 +12,7 @@
 #include "message_answers.h"
 #include "qt_print.h"
 #include "screenshot.h"
+#include "application_sheet.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -23,7 +24,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QtTest/QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -570,4 +573,32 @@ TEST_F(DesignRulesDialog, TheFocusedFieldShowsItsDrawing)
   EXPECT_FALSE(NotifyParameterFocus(&alone, &red.picture));
   EXPECT_TRUE(NotifyParameterFocus(wire, &red.picture));
   EXPECT_EQ(first.page->GetFocusedField(), wire);
+}
+
+// Under the program's style sheet the tab under the mouse keeps a readable label: light
+// text on the darker ground of the hovered tab.
+TEST_F(DesignRulesDialog, TheHoveredTabShowsItsLabel)
+{
+  tApplicationSheet sheet;
+  cDesignRulesDialog dialog(nullptr, &rules, &board.window, true);
+  dialog.show();
+  QTabBar* bar = dialog.GetTabWidget()->tabBar();
+  ASSERT_GT(bar->count(), 2);
+  QApplication::processEvents();
+  const QRect tab = bar->tabRect(2);
+  const QImage before = bar->grab().toImage();
+  QTest::mouseMove(bar, tab.center());
+  QHoverEvent hover(QEvent::HoverMove, tab.center(), QPoint(-1, -1));
+  QApplication::sendEvent(bar, &hover);
+  QApplication::processEvents();
+  const QImage picture = bar->grab().toImage();
+  SaveScreenshot(&dialog, QStringLiteral("drc_hovered_tab"));
+  ASSERT_NE(picture, before) << "the tab shows its hover";
+  // The label's pixels stand out from the tab's ground.
+  const QRgb ground = picture.pixel(tab.left() + 4, tab.top() + 4);
+  int standing = 0;
+  for (int y = tab.top(); y <= tab.bottom() - 4; ++y)
+    for (int x = tab.left() + 6; x <= tab.right() - 6; ++x)
+      standing += std::abs(qGray(picture.pixel(x, y)) - qGray(ground)) > 60;
+  EXPECT_GT(standing, 20) << "ground " << qGray(ground);
 }
