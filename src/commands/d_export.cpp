@@ -220,5 +220,9 @@ cCommand::eCommandState cCmdExport::ExportFile()
   }
   const bool closed = file.Close() == 0;
   NotifyFileChanged(chosen);
-  return written && closed ? csFinished : Error(QString());
+  if (!written || !closed)
+    return Error(QString());
+  // As an exported image does: the user learns where the file went.
+  ShowStatusMessage(TR("%1 written to %2").arg(keyword, QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath())));
+  return csFinished;
 }

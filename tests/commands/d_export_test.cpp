@@ -12,6 +12,7 @@
 #include "file_windows.h"
 #include "files.h"
 #include "message_answers.h"
+#include "status_texts.h"
 #include "model/o_drawin.h"
 #include "process_runner.h"
 #include "scoped_setting.h"
@@ -618,4 +619,37 @@ TEST(ExportCommandLine, NamesThatLeadToADesignAreRefusedAndTheRunFails)
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_TRUE(after == before);
   }
+}
+
+// Each list written says where it went, as an exported image does.
+TEST_F(ExportCommand, AWrittenListSaysWhereItWent)
+{
+  cEditorWindow* board = Open("board.brd");
+  cEditorWindow* library = Open("sim.lbr");
+  ASSERT_NE(board, nullptr);
+  ASSERT_NE(library, nullptr);
+  const struct {
+    cEditorWindow* window;
+    const char* line;
+    const char* file;
+    const char* what;
+  } cases[] = {
+      {board, "EXPORT NETLIST", "net.txt", "Netlist"},
+      {board, "EXPORT PARTLIST", "parts.txt", "Partlist"},
+      {board, "EXPORT PINLIST", "pins.txt", "Pinlist"},
+      {library, "EXPORT SCRIPT", "lib.scr", "Script"},
+  };
+  for (const auto& c : cases) {
+    cStatusTexts status;
+    dialogAnswer = Path(c.file);
+    Type(c.window, QLatin1String(c.line));
+    ASSERT_TRUE(QFile::exists(Path(c.file))) << c.line;
+    EXPECT_TRUE(status.texts.contains(QStringLiteral("%1 written to %2")
+                                          .arg(QLatin1String(c.what), QDir::toNativeSeparators(Path(c.file)))))
+        << c.line << ": " << status.texts.join(QLatin1Char('|')).toStdString();
+  }
+  // Nothing is said of a file that was not written.
+  cStatusTexts status;
+  Type(board, QStringLiteral("EXPORT NETLIST %1").arg(Path("missing/net.txt")));
+  EXPECT_TRUE(status.texts.filter(QStringLiteral("written to")).isEmpty());
 }
