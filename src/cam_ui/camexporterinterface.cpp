@@ -38,6 +38,10 @@
 #include "webapi/googleanalytics.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QSpacerItem>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDateTime>
@@ -110,11 +114,22 @@ QString UsersOutputFolder()
 }
 
 // A box of the window's own with its standard icon, title and text.
+// What a title bar takes besides the title: the window's icon and its three buttons.
+constexpr int TitleBarRoom = 160;
+
 QMessageBox* MakeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                      QMessageBox::StandardButtons buttons)
 {
   auto* box = new QMessageBox(icon, title, text, buttons, parent);
   box->setAttribute(Qt::WA_DeleteOnClose, false);
+  // A box is as narrow as its text: a short text ("Job processed successfully!") left
+  // the title cut in the middle by the title bar. The box is kept wide enough for the
+  // title beside the title bar's icon and buttons.
+  if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
+    const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
+    grid->addItem(new QSpacerItem(titleWidth + TitleBarRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
   return box;
 }
 }  // namespace CamControllerKeys

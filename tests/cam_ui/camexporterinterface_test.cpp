@@ -27,6 +27,7 @@
 #include "url_catcher.h"
 #include "webapi/googleanalytics.h"
 #include "screenshot.h"
+#include "application_sheet.h"
 
 #include "../application/window_cleanup.h"
 #include "../output/cam_demo.h"
@@ -35,7 +36,9 @@
 
 #include <QAction>
 #include <QDateTime>
+#include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -700,6 +703,29 @@ protected:
       "CAMOutputs/GerberFiles/soldermask_bottom.gbr", "CAMOutputs/GerberFiles/soldermask_top.gbr",
       "CAMOutputs/GerberFiles/solderpaste_bottom.gbr", "CAMOutputs/GerberFiles/solderpaste_top.gbr"};
 };
+
+// The box that says the job is done is wide enough for its whole title beside the title
+// bar's icon and buttons, its text being short.
+TEST_F(CamControllerRun, TheCompletionBoxShowsItsWholeTitle)
+{
+  tApplicationSheet sheet;
+  const QString out = folder.filePath(QStringLiteral("out"));
+  QDir().mkpath(out);
+  int width = 0, needed = 0;
+  QString title;
+  driver.Queue([&](QWidget* dialog) {
+    auto* box = qobject_cast<QMessageBox*>(dialog);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    width = box->width();
+    needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 150;
+    SaveScreenshot(box, QStringLiteral("cam_completion_box"));
+    box->button(QMessageBox::Ok)->click();
+  });
+  ProcessInto(out);
+  EXPECT_EQ(title, QStringLiteral("CAM Exporter: process completed"));
+  EXPECT_GE(width, needed);
+}
 
 TEST_F(CamControllerRun, ProcessJobIntoAFolderWritesEveryOutputOnce)
 {
