@@ -311,9 +311,11 @@ QString cDeviceDisplay::MakeDescriptionHtml(const oAny* object, const oDevice* v
   if (!object)
     return QString();
   QString description = object->GetDescription();
+  // The heading above is the way in: a click on it opens the description's dialog.
   if (description.isEmpty())
-    description =
-      TR("<b><font color=red>Use the DESCRIPTION command to enter a description of this object.</font></b>");
+    description = TR("<b><font color=red>No description yet: click %1 to enter one.</font></b>")
+                    .arg(QStringLiteral("<a href=\"") + LinkPrefix + QStringLiteral("Description\">") + TR("Description") +
+                         QStringLiteral("</a>"));
   const QString head = QStringLiteral("<a href=\"") + LinkPrefix +
                        QStringLiteral("Description\"><b>Description</b></a><p>") + description;
   if (!object->ToDeviceSet())

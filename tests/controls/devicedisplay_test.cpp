@@ -187,11 +187,12 @@ TEST_F(DeviceDisplay, TheDescriptionHtmlHoldsTheTechnologyTable)
   }
   EXPECT_EQ(cDeviceDisplay::MakeDescriptionHtml(deviceSet, nullptr), head + tail);
   EXPECT_EQ(cDeviceDisplay::MakeDescriptionHtml(nullptr, nullptr), QString());
-  // Without a description the red hint stands after the link.
+  // Without a description the red hint stands after the link and tells the click that
+  // opens the dialog, with a link of its own.
   const oAny* package = drawing->GetLibrary()->FindPackage(QStringLiteral("TO92"));
   EXPECT_EQ(cDeviceDisplay::MakeDescriptionHtml(package, nullptr),
-            QStringLiteral("<a href=\"DD_CMD Description\"><b>Description</b></a><p><b><font color=red>Use the "
-                           "DESCRIPTION command to enter a description of this object.</font></b>"));
+            QStringLiteral("<a href=\"DD_CMD Description\"><b>Description</b></a><p><b><font color=red>No description "
+                           "yet: click <a href=\"DD_CMD Description\">Description</a> to enter one.</font></b>"));
 }
 
 TEST_F(DeviceDisplay, LinksSendTheirCommandOrOpenOnTheDesktopAndTheDescriptionStays)
