@@ -19,7 +19,13 @@ namespace GridSnapText {
 // "%.*lf" of a double, as the coordinate texts print their numbers.
 QString Fixed(double value, int decimals)
 {
-  return QString::asprintf("%.*f", decimals, value);
+  QString text = QString::asprintf("%.*f", decimals, value);
+  // A small negative value rounds to a zero that keeps its sign ("-0.0"): the cursor a
+  // hair left of the origin is at the origin as shown.
+  if (text.startsWith(QLatin1Char('-')) &&
+      std::all_of(text.cbegin() + 1, text.cend(), [](QChar c) { return c == QLatin1Char('0') || c == QLatin1Char('.'); }))
+    text.remove(0, 1);
+  return text;
 }
 
 // A rounded double as a 32-bit value, held at the ends of the range instead of

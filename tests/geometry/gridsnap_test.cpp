@@ -269,6 +269,14 @@ TEST(GridSnapText, ValuesAndPointsInTheDisplayUnit)
   EXPECT_EQ(mil.FormatPoint(406400, -4064, 0), "(50 -0.5)");
   EXPECT_EQ(mil.FormatPosition(812800, -406400, 0), "50 mil (100 -50)");
   EXPECT_EQ(mil.FormatPosition(812800, -406400, kmAlt), "5 mil (100 -50)");
+  // A point a hair left of or below the origin is shown at the origin, without a sign.
+  const struct {
+    int32_t x, y;
+    const char* text;
+  } nearZero[] = {{-100, 0, "50 mil (0 0)"}, {0, -100, "50 mil (0 0)"}, {-100, -100, "50 mil (0 0)"},
+                  {-406400, -100, "50 mil (-50 0)"}};
+  for (const auto& c : nearZero)
+    EXPECT_EQ(mil.FormatPosition(c.x, c.y, 0), c.text) << c.x << " " << c.y;
   EXPECT_EQ(mil.ParseLength(QStringLiteral("2")), 16256);
   EXPECT_EQ(mil.ParseLength("1mm"), 320000);
 }
