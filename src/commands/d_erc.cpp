@@ -267,11 +267,20 @@ void cCmdErc::Finish()
   KeepApprovalsOfRun(schematic, list.GetApprovedErrors());
   const int total = list.GetErrorCount(false);
   const int open = list.GetErrorCount(true);
+  const QString consistent =
+      list.IsConsistencyChecked() && list.IsConsistent() ? TR(" - board and schematic are consistent") : QString();
+  // Errors and warnings are counted apart: "2 errors/warnings" for two warnings read as
+  // two errors.
+  int warnings = 0;
+  for (int i = 0; i < total; ++i)
+    warnings += list.GetError(i)->GetType() == cError::ERROR_TYPE_WARNING ? 1 : 0;
+  const int errors = total - warnings;
   const QString summary =
-      TR("%1%2 errors/warnings%3.")
-          .arg(total ? QString::number(total) : TR("No"), total && !open ? TR(" approved") : QString(),
-               list.IsConsistencyChecked() && list.IsConsistent() ? TR(" - board and schematic are consistent")
-                                                                  : QString());
+      total == 0 ? TR("No errors/warnings%1.").arg(consistent)
+                 : TR("%1 %2, %3 %4%5%6.")
+                       .arg(QString::number(errors), errors == 1 ? TR("error") : TR("errors"),
+                            QString::number(warnings), warnings == 1 ? TR("warning") : TR("warnings"),
+                            open ? QString() : TR(", all approved"), consistent);
   ShowStatusMessage(summary);
   emit ShowErrorWindow(sewHide);
   emit ShowErrorWindow(open ? sewErc : sewRefresh);

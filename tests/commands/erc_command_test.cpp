@@ -249,7 +249,7 @@ TEST(ErcCommand, MustGatesAndValuesAreFoundTopSchematicFirst)
             QStringList({"210|.s2|S|E|U2|QM", "113|.s1|S|R1||", "113|.s0|-|R3||"}).join(QLatin1Char('\n')).toStdString());
   // The summary, under the run's caption, once the window's activity timer showed it.
   WaitForActivityTimer();
-  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("ERC: 3 errors/warnings."));
+  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("ERC: 1 error, 2 warnings."));
   ASSERT_TRUE(w.window->GetErrorsWindow());
   EXPECT_TRUE(w.window->GetErrorsWindow()->isVisible());
 
@@ -261,7 +261,7 @@ TEST(ErcCommand, MustGatesAndValuesAreFoundTopSchematicFirst)
   EXPECT_EQ(list.GetErrorCount(false), 3);
   EXPECT_EQ(list.GetErrorCount(true), 0);
   WaitForActivityTimer();
-  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("ERC: 3 approved errors/warnings."));
+  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("ERC: 1 error, 2 warnings, all approved."));
   EXPECT_FALSE(w.window->GetErrorsWindow()->isVisible());
 }
 
@@ -386,7 +386,7 @@ TEST(ErcCommand, ApprovalsOfAnotherSchematicDoNotCarryOver)
   EXPECT_FALSE(list.GetError(0)->IsApproved()) << "B's approval is not A's";
   EXPECT_TRUE(list.HoldsApprovalsOf(a.drawing()->GetSchematic()));
   WaitForActivityTimer();
-  EXPECT_EQ(a.window->GetStatusLine(), QStringLiteral("ERC: 1 errors/warnings."));
+  EXPECT_EQ(a.window->GetStatusLine(), QStringLiteral("ERC: 0 errors, 1 warning."));
 }
 
 // The run keeps in the schematic the approvals of the findings that came back: dropping
@@ -463,7 +463,7 @@ TEST(ErcCommand, ARecurringApprovalInAnEquivalentFormChangesNothing)
   ASSERT_EQ(list.GetErrorCount(false), 1);
   EXPECT_TRUE(list.GetError(0)->IsApproved());
   WaitForActivityTimer();
-  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("ERC: 1 approved errors/warnings."));
+  EXPECT_EQ(w.window->GetStatusLine(), QStringLiteral("ERC: 0 errors, 1 warning, all approved."));
   EXPECT_FALSE(HasUnsavedChanges(w.drawing()));
   EXPECT_EQ(undo.GetStepCount(), steps);
 }

@@ -625,7 +625,7 @@ void TheRunReportsEachPlantedFaultInPassOrder()
                              "212|.s1|12.7,91.44|S||"};
   EXPECT_EQ(open.Findings().join(QLatin1Char('\n')).toStdString(), expected.join(QLatin1Char('\n')).toStdString());
   WaitForActivityTimer();
-  EXPECT_EQ(open.window->GetStatusLine(), QStringLiteral("ERC: 7 errors/warnings."));
+  EXPECT_EQ(open.window->GetStatusLine(), QStringLiteral("ERC: 1 error, 6 warnings."));
 }
 
 void TheSameDrawingWithoutTheFaultsIsClean()
