@@ -8,6 +8,7 @@
 #include "application_sheet.h"
 #include "screenshot.h"
 
+#include "UI/Common/designmanagerfiltertab.h"
 #include "cam_ui/camexportwidget.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
@@ -456,4 +457,22 @@ TEST(Manual, FOneOpensThePageOfTheWindowsWithoutAHelpMenu)
     EXPECT_TRUE(help->GetContent()->GetPage(topic) && !help->GetContent()->GetPage(topic)->isEmpty()) << topic;
   delete help;
   CloseEditorWindowsAndPanel();
+}
+
+// The "?" of a design manager's Filter tab opens the manual's page about the filters.
+TEST(Manual, TheFilterTabsHelpOpensThePageOfTheFilters)
+{
+  cMessageAnswers answers;
+  cHelpSystem helpSystem;
+  ShowHelp(1);
+  cHelpWindow* help = GetHelpWindow();
+  ASSERT_NE(help, nullptr);
+  help->SetHelpFile(ManualPath());
+  DesignManagerFilterTab tab;
+  tab.SlotBtnFilterHelpClicked();
+  QApplication::processEvents();
+  EXPECT_EQ(help->GetContent()->GetCurrentPage(), 34);
+  EXPECT_TRUE(help->GetBrowser()->toPlainText().startsWith(QStringLiteral("Filters of the design managers")))
+      << qPrintable(help->GetBrowser()->toPlainText().left(80));
+  delete help;
 }

@@ -582,7 +582,7 @@ void DesignManagerFilterTab::SlotBtnClearClicked()
 
 void DesignManagerFilterTab::SlotBtnFilterHelpClicked()
 {
-  ShowHelp(33);
+  ShowHelp(34);
 }
 
 void DesignManagerFilterTab::SlotResultRowClicked(const QItemSelectionModel* selection)
