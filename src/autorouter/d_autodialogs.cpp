@@ -355,6 +355,10 @@ cMainMenuAuto::cMainMenuAuto(cEditorWindow* editor, const QString& summary)
   unitLabel = new QLabel(ArDialogUnitName(drawing));
   settings->addWidget(unitLabel, 5, 2);
   vorUdodadBox = new cCheckBox(&vorUdodadChecked, TR("Variant with VorUdodad"));
+  // The name says nothing to one who has not met the router of that name.
+  vorUdodadBox->setToolTip(TR("Also routes a variant that runs the topological router VorUdodad first: it finds "
+                              "the signals' ways through the free space between the obstacles before the grid "
+                              "router goes on. The variant's row is marked (VorUdodad)."));
   connect(vorUdodadBox, &QCheckBox::toggled, this, &cMainMenuAuto::VoronoiVariantChanged);
   settings->addWidget(vorUdodadBox, 6, 1);
   if (initialMaxThreads == 0)

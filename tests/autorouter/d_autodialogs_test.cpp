@@ -229,6 +229,9 @@ TEST(ArMainSetup, VorUdodadVariantPassesThroughUntilToggled)
   {
     cMainMenuAuto dialog(&b.window, QString());
     EXPECT_TRUE(dialog.GetVorUdodadBox()->isChecked());
+    // The box says what the router of that name does.
+    EXPECT_TRUE(dialog.GetVorUdodadBox()->toolTip().contains(QStringLiteral("topological router")))
+        << dialog.GetVorUdodadBox()->toolTip().toStdString();
     dialog.GetOkButton()->click();
     EXPECT_EQ(dialog.vorUdodadVariant, 2);
     EXPECT_EQ(dialog.params.front().VorUdodadVariant, 2);
