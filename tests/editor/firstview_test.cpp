@@ -298,3 +298,31 @@ TEST_F(FirstView, AKeptSplitThatLeavesTheDrawingAStripIsNotRestored)
     }
   }
 }
+
+// A board whose pour is not computed yet says in its status line that RATSNEST pours
+// it; one without a pour says nothing of it.
+TEST_F(FirstView, ABoardWithAnUnpouredPolygonSaysThatRatsnestPoursIt)
+{
+  const struct {
+    const char* what;
+    bool pour;
+  } cases[] = {{"with a pour", true}, {"without", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray text = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"));
+    if (!c.pour) {
+      const int from = text.indexOf("<polygon ");
+      ASSERT_GE(from, 0);
+      const int to = text.indexOf("</polygon>", from);
+      text.remove(from, to + int(qstrlen("</polygon>")) - from);
+    }
+    const QString file = Path(c.pour ? "pour.brd" : "plain.brd");
+    ASSERT_TRUE(WriteFileBytes(file, text));
+    cEditorWindow* board = OpenFileEditorWindow(file);
+    ASSERT_NE(board, nullptr);
+    Shown(board);
+    EXPECT_EQ(board->GetStatusLine().contains(QStringLiteral("RATSNEST pours them")), c.pour)
+        << board->GetStatusLine().toStdString();
+    CloseEditorWindowsAndPanel();
+  }
+}
