@@ -219,6 +219,9 @@ cCommand::eCommandState cCmdAdd::AfterParameters()
   if (!drawing)
     return csError;
   if (drawing->GetCurrentDeviceSet()) {
+    // The user placed what was chosen and is done: the browser would ask again.
+    if (redo && placedGate)
+      return csFinished;
     if (deviceName.isEmpty() || redo) {
       oLibrary* library = drawing->GetLibrary();
       if (!library)
@@ -747,6 +750,7 @@ cCommand::eCommandState cCmdAdd::PlaceInDeviceSet(int32_t x, int32_t y)
   added->Set(x, y, settings.swapLevel, settings.addLevel, name, symbol);
   partName.clear();
   set->Add(added);
+  placedGate = true;
   emit RefreshEditorWindowCore(false);
   if (!set->CheckSymbolFitsPackages(symbol).isEmpty())
     return csError;

@@ -109,6 +109,9 @@ private:
   oPart* existingPart = nullptr;
   QString technology;
   bool redoSelection = false;
+  // A gate was placed in the device set: Escape then ends the command, where before
+  // the first one it goes back to the symbol browser.
+  bool placedGate = false;
   cDeviceDialog* deviceDialog = nullptr;
   // The library drawing the chosen device or package lives in, kept while they are.
   std::shared_ptr<oDrawing> libraryDrawing;

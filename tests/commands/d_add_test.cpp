@@ -835,6 +835,25 @@ TEST_F(AddInLibrary, EscapeOpensTheSymbolBrowserAndItsChoiceFollowsTheMouse)
   EXPECT_TRUE(Xml(editor).contains(QStringLiteral("<gate name=\"G$1\" symbol=\"RES\" x=\"0\" y=\"0\"/>")));
 }
 
+// Once a gate is placed, Escape ends the command instead of opening the browser again.
+TEST_F(AddInLibrary, EscapeAfterAPlacedGateEndsTheCommand)
+{
+  cEditorWindow* editor = OpenLibrary();
+  ASSERT_TRUE(editor);
+  Edit(editor, Set(editor, "EDIT"));
+  Type(editor, QStringLiteral("ADD SYM1"));
+  ASSERT_TRUE(dynamic_cast<cCmdAdd*>(editor->GetCurrentCommand()));
+  Click(editor, 0, 0);
+  ASSERT_TRUE(Xml(editor).contains(QStringLiteral("<gate name=\"G$1\" symbol=\"SYM1\" x=\"0\" y=\"0\"/>")));
+  cModalDriver driver;
+  driver.Queue([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Cancel")); });
+  Escape(editor);
+  EXPECT_EQ(driver.Handled(), 0) << "no browser";
+  EXPECT_FALSE(dynamic_cast<cCmdAdd*>(editor->GetCurrentCommand()));
+  EXPECT_TRUE(Xml(editor).contains(QStringLiteral("<gate name=\"G$1\" symbol=\"SYM1\" x=\"0\" y=\"0\"/>")));
+  EXPECT_FALSE(Xml(editor).contains(QStringLiteral("G$2")));
+}
+
 TEST_F(AddInLibrary, AGateNameInUseIsDroppedWithItsMessage)
 {
   cEditorWindow* editor = OpenLibrary();
