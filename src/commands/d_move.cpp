@@ -254,12 +254,14 @@ void cCmdMove::MoveTo(int32_t x, int32_t y, uint32_t flags)
   const tPoint target = m_exact ? tPoint(x, y) : SnapPoint(x, y, flags, snapGrid);
   m_target = target;
   cUndoHandler* log = drawing->GetWindowUndoHandler();
-  const int before = log ? log->GetStepCount() : 0;
+  const int before = log ? log->GetUndoPosition() : 0;
   drawing->BeginUndoStep(GetCommandLine(QString()));
   m_mover->Move(target.x, target.y, BuildRotation(), (flags & pmControl) != 0, (flags & pmShift) != 0);
   drawing->EndUndoStep(1);
-  // Only a step that the log kept can be taken back; without one the move stays.
-  m_tentative = log && log->GetStepCount() > before;
+  // Only a step that the log kept can be taken back; without one the move stays. The
+  // position tells, not the number of steps: after an undo the kept step replaces the
+  // redo steps, and the number may stay the same.
+  m_tentative = log && log->GetUndoPosition() > before;
 }
 
 void cCmdMove::RevertLastMove(bool hold)

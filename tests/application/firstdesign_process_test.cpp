@@ -6,6 +6,11 @@
 #include "cam_ui/camexporterinterface.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
+#include "application_sheet.h"
+#include "board_drag.h"
+#include "editor/editorwindow.h"
+#include "file_windows.h"
+#include "optionvariables.h"
 #include "file_contents.h"
 #include "filelocation.h"
 #include "model/drawfile.h"
@@ -32,6 +37,7 @@
 #include "UI/ControlPanel/u_panel_main.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QMessageBox>
@@ -593,4 +599,89 @@ TEST(FirstDesign, TypedMoveAndCopyOfACircleGoByTheDistanceBetweenTheirPoints)
   // Moved 10 mm to the right; copied 10 mm further; the copy moved up by 10 mm.
   EXPECT_EQ(circles, QStringList({QStringLiteral("(-10 -20) r 5"), QStringLiteral("(0 -10) r 5")}))
       << ReadFileBytes(board).constData();
+}
+
+// The first design's board, autorouted, in a board window: R1 dragged by its origin with
+// the default tool by a fast hand, Ctrl+Z, the same drag again. The second drag moves R1
+// and its wires as the first did, without an unexpected condition, every wire end on a
+// pad, a via or a wire; the board written then reads back so, with the first drag's
+// design rule findings, and the routed board had none.
+TEST(FirstDesign, ADragOfARoutedPartAfterUndoMovesAsTheFirst)
+{
+  tFirstDesign design;
+  ASSERT_TRUE(design.work.isValid());
+  const QString home = design.Path(QStringLiteral("home"));
+  const QString project = design.Path(QStringLiteral("project"));
+  ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/KELVO/libraries")));
+  ASSERT_TRUE(QDir().mkpath(project));
+  const QString library = home + QStringLiteral("/KELVO/libraries/mylib.lbr");
+  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("lib.scr")), LibraryScript));
+  ASSERT_TRUE(
+      WriteFileBytes(design.Path(QStringLiteral("sch.scr")), QByteArray(SchematicScript).replace("$LIB", "mylib")));
+  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("brd.scr")),
+                             "GRID MM;\nMOVE R1 (10 10);\nMOVE R2 (20 10);\nAUTO;\nWRITE;\n"));
+  const QString schematic = project + QStringLiteral("/first.sch");
+  const QString board = project + QStringLiteral("/first.brd");
+  const QString script = QStringLiteral("SCRIPT '%1'; WRITE '@%2'; EDIT '%3'; SCRIPT '%4'; SCRIPT '%5'; QUIT")
+                             .arg(design.Path(QStringLiteral("lib.scr")), library, schematic,
+                                  design.Path(QStringLiteral("sch.scr")), design.Path(QStringLiteral("brd.scr")));
+  cProcessOptions options;
+  options.home = home;
+  options.timeoutMs = 120000;
+  options.environment.insert(QStringLiteral("KELVO_HOME"), home);
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), script, design.Path(QStringLiteral("start.lbr"))}, options);
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut) << design.Output(run).toStdString();
+  ASSERT_TRUE(QFileInfo::exists(board)) << design.Output(run).toStdString();
+  {
+    std::unique_ptr<oDrawing> routed(LoadDrawingFile(board, cFileLocation(board), false, true));
+    ASSERT_NE(routed, nullptr);
+    EXPECT_EQ(BoardDrcFindings(routed.get()), QStringList()) << "AUTO routes N1 and GND";
+  }
+
+  tApplicationSheet sheet;
+  cMessageAnswers answers;
+  const bool groupDefault = OptionVariables.groupDefault;
+  OptionVariables.groupDefault = true;
+  CloseEditorWindowsAndPanel();
+  cEditorWindow* window = OpenFileEditorWindow(board);
+  ASSERT_NE(window, nullptr);
+  window->resize(1000, 700);
+  window->show();
+  QApplication::processEvents();
+  TypeCommandLine(window, QStringLiteral("GRID MM 0.5; WINDOW (10 10) 5;"));
+  QApplication::processEvents();
+  answers.Clear();
+  const cBoardMouse mouse(window);
+  // Three movements: a fast hand, far from the press when R1 is taken up.
+  const int movements = 3;
+  oBoard* live = window->GetDrawing()->GetBoard();
+  const QStringList original = BoardLayout(live);
+  mouse.Drag({10, 10}, {0, 2}, movements);
+  const QStringList first = BoardLayout(live);
+  EXPECT_NE(first, original) << "the first drag moves";
+  EXPECT_EQ(LooseWireEnds(live), QStringList());
+  TypeCommandLine(window, QStringLiteral("WRITE;"));
+  QStringList findings;
+  {
+    std::unique_ptr<oDrawing> moved(LoadDrawingFile(board, cFileLocation(board), false, true));
+    ASSERT_NE(moved, nullptr);
+    findings = BoardDrcFindings(moved.get());
+  }
+  EXPECT_TRUE(mouse.Undo());
+  EXPECT_EQ(LayoutDifferences(original, BoardLayout(live)), QStringList());
+  mouse.Drag({10, 10}, {0, 2}, movements);
+  EXPECT_EQ(answers.Texts().filter(QStringLiteral("unexpected condition")), QStringList());
+  EXPECT_EQ(LayoutDifferences(first, BoardLayout(live)), QStringList()) << "the second drag moves as the first";
+  EXPECT_EQ(LooseWireEnds(live), QStringList());
+  TypeCommandLine(window, QStringLiteral("WRITE;"));
+  CloseEditorWindowsAndPanel();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  OptionVariables.groupDefault = groupDefault;
+  std::unique_ptr<oDrawing> written(LoadDrawingFile(board, cFileLocation(board), false, true));
+  ASSERT_NE(written, nullptr);
+  EXPECT_EQ(LayoutDifferences(first, BoardLayout(written->GetBoard())), QStringList());
+  EXPECT_EQ(BoardDrcFindings(written.get()), findings);
+  EXPECT_EQ(LooseWireEnds(written->GetBoard()), QStringList());
 }

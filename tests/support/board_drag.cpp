@@ -1,0 +1,174 @@
+#include "board_drag.h"
+
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "dialog_driver.h"
+#include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
+#include "model/o_board.h"
+#include "model/o_connec.h"
+#include "model/o_drawin.h"
+#include "model/o_elemen.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMouseEvent>
+#include <QSet>
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+namespace BoardDragDetail {
+
+constexpr double InternalPerMm = 320000.0;
+
+QString MmText(tPoint point)
+{
+  return QStringLiteral("(%1 %2)").arg(point.x / InternalPerMm).arg(point.y / InternalPerMm);
+}
+
+} // namespace BoardDragDetail
+
+using namespace BoardDragDetail;
+
+QStringList BoardDrcFindings(oDrawing* drawing)
+{
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  cDrcRun check(drawing->GetDesignRules(), drawing, drawing->GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+                INT32_MAX, INT32_MAX);
+  check.Run();
+  QStringList findings;
+  for (int i = 0; i < list.GetErrorCount(false); ++i) {
+    int code = 0, layer = 0;
+    findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
+  }
+  list.ClearErrors(true);
+  return findings;
+}
+
+QStringList LooseWireEnds(oBoard* board)
+{
+  QStringList loose;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next()) {
+    oSignal* signal = entry->ToSignal();
+    std::vector<const oWire*> wires;
+    std::vector<const oAny*> others;
+    for (cObjectListIterator child(const_cast<cObjectList&>(signal->GetChildren())); oAny* object = child.Current();
+         child.Next()) {
+      if (const oWire* wire = object->ToWire()) {
+        if (!wire->IsAirWire())
+          wires.push_back(wire);
+      } else {
+        others.push_back(object);
+      }
+    }
+    for (const oWire* wire : wires)
+      for (const tPoint end : {wire->OneEnd(), wire->OtherEnd()}) {
+        bool met = false;
+        for (const oWire* other : wires)
+          met = met || (other != wire && other->layer == wire->layer && other->GetEndAt(end) >= 0);
+        for (const oAny* object : others) {
+          int32_t x = 0, y = 0;
+          object->GetCenter(x, y);
+          if (object->ToVia())
+            met = met || tPoint(x, y) == end;
+          else if (const oContactRef* reference = object->ToContactRef())
+            met = met || reference->ConnectsAt(end.x, end.y, wire->layer);
+        }
+        if (!met)
+          loose << signal->GetName() + QLatin1Char(' ') + MmText(end) + QStringLiteral(" on %1").arg(wire->layer);
+      }
+  }
+  return loose;
+}
+
+QStringList BoardLayout(oBoard* board)
+{
+  QStringList layout;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* entry = it.Current();
+       it.Next()) {
+    int32_t x = 0, y = 0;
+    entry->GetCenter(x, y);
+    layout << entry->ToElement()->GetName() + QLatin1Char(' ') + MmText(tPoint(x, y));
+  }
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = it.Current(); it.Next())
+    for (cObjectListIterator child(const_cast<cObjectList&>(entry->ToSignal()->GetChildren()));
+         oAny* object = child.Current(); child.Next())
+      if (const oWire* wire = object->ToWire(); wire && !wire->IsAirWire()) {
+        QString one = MmText(wire->OneEnd()), other = MmText(wire->OtherEnd());
+        if (other < one)
+          std::swap(one, other);
+        layout << entry->ToSignal()->GetName() + QLatin1Char(' ') + one + QLatin1Char(' ') + other +
+                      QStringLiteral(" on %1").arg(wire->layer);
+      }
+  layout.sort();
+  return layout;
+}
+
+QStringList LayoutDifferences(const QStringList& from, const QStringList& to)
+{
+  QStringList differences;
+  for (const QString& entry : from)
+    if (!to.contains(entry))
+      differences << QStringLiteral("-") + entry;
+  for (const QString& entry : to)
+    if (!from.contains(entry))
+      differences << QStringLiteral("+") + entry;
+  return differences;
+}
+
+QPoint cBoardMouse::Pixel(tBoardMm at) const
+{
+  cDrawWindow* canvas = window->GetDrawWindow();
+  return QPoint(int(std::lround(canvas->WorldToPixelX(at.x * InternalPerMm))) - canvas->GetHorizontalPosition(),
+                int(std::lround(canvas->WorldToPixelY(at.y * InternalPerMm))) - canvas->GetVerticalPosition());
+}
+
+void cBoardMouse::Send(int type, int button, int buttons, const QPoint& at) const
+{
+  QWidget* surface = window->GetDrawWindow()->GetSurface();
+  const QPointF local(at);
+  QMouseEvent event(QEvent::Type(type), local, local, QPointF(surface->mapToGlobal(at)), Qt::MouseButton(button),
+                    Qt::MouseButtons(buttons), Qt::NoModifier);
+  QApplication::sendEvent(surface, &event);
+  window->ProcessEvents();
+  QApplication::processEvents();
+}
+
+void cBoardMouse::Press(const QPoint& at) const
+{
+  // A press while the window's activation guard runs would only activate it.
+  ProcessEventsUntil([this] { return !window->IsActivationGuardRunning(); });
+  Send(QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+  Send(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, at);
+}
+
+void cBoardMouse::Drag(tBoardMm from, tBoardMm by, int movements) const
+{
+  Press(Pixel(from));
+  // Each point is taken where the board lies now: what the press selected may have
+  // opened a pane beside the canvas and moved the board on it.
+  for (int i = 1; i <= movements; ++i)
+    Send(QEvent::MouseMove, Qt::NoButton, Qt::LeftButton,
+         Pixel({from.x + by.x * i / movements, from.y + by.y * i / movements}));
+  Send(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, Pixel({from.x + by.x, from.y + by.y}));
+}
+
+bool cBoardMouse::Undo() const
+{
+  QAction* undo = nullptr;
+  for (QAction* action : window->findChildren<QAction*>())
+    if (!undo && action->shortcuts().contains(QKeySequence(QKeySequence::Undo)))
+      undo = action;
+  if (!undo)
+    return false;
+  undo->trigger();
+  window->ProcessEvents();
+  QApplication::processEvents();
+  return true;
+}
