@@ -416,6 +416,10 @@ bool cCmdGroup::DragMove(int32_t x, int32_t y, uint32_t flags)
   if (!drawing)
     return false;
   if (m_picked && IsGroupDefaultOn() && !(flags & pmShift)) {
+    // A hand that shakes while it clicks has not dragged: within the drag distance the
+    // press stays a click, which selects the object on release.
+    if (!IsDrag(x, y))
+      return true;
     if (!IsGrouped(m_picked) && !m_picked->HasFlags(ofContainsSelected | ofGroupSelected))
       DropGroup();
     EnsureGroup();

@@ -200,6 +200,10 @@ cCommand::eCommandState cCmdMove::Start()
     pressX = LastGroupPoint.x;
     pressY = LastGroupPoint.y;
     RightClick(LastGroupPoint.x, LastGroupPoint.y, pmRightButton);
+    // GROUP saw the pointer leave the drag distance: the button is still down and its
+    // release places the group, also when the release is the next entry of the queue.
+    m_dragged = true;
+    dragPlacing = true;
   } else {
     QueueEvent(evParameterChanged);
   }
@@ -428,8 +432,14 @@ cCommand::eCommandState cCmdMove::PlaceAttached(int32_t, int32_t, uint32_t, cRot
 cCommand::eCommandState cCmdMove::Release(int32_t x, int32_t y, uint32_t flags, cRotation rotation, int button)
 {
   eCommandState state = csContinue;
-  if (m_dragged && m_mover && !(button == Qt::RightButton && m_rotated))
+  if (m_dragged && m_mover && !(button == Qt::RightButton && m_rotated)) {
+    // The objects land where the button came up: a release that no movement to its
+    // point came before (the movements were merged while the program was busy) would
+    // otherwise leave them at the last point shown.
+    if (tPoint(x, y) != m_target)
+      RawMouseMove(tPoint(x, y), flags);
     state = PlaceAttached(x, y, flags, rotation);
+  }
   m_rotated = false;
   if (state != csContinue)
     return state;
