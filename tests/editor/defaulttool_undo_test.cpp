@@ -1,8 +1,9 @@
-// The default tool's drag on the demonstration board, an autorouted board, taken back and
-// made again as a user does it with the mouse in a board window under the program's style
-// sheet: the second drag moves the object as the first did, the wires stay attached to
-// what they meet, the board reads back with the first drag's findings, and each drag, each
-// Move-tool move, is one "Move" step. A click that shakes a little stays a click.
+// The default tool's drag of a part or a wire on the demonstration board, an autorouted
+// board, taken back and made again as a user does it with the mouse in a board window
+// under the program's style sheet: the second drag moves the object as the first did,
+// the wires stay attached to what they meet, the board reads back with the first drag's
+// findings, and each drag, each Move-tool move, is one "Move" step. A click that shakes
+// a little stays a click.
 #include "application_sheet.h"
 #include "../application/window_cleanup.h"
 #include "board_drag.h"
@@ -121,8 +122,10 @@ protected:
 // the first, the wires follow both times, and the board written then reads back so.
 TEST_F(DefaultToolUndo, ASecondDragAfterAnUndoMovesAsTheFirst)
 {
-  // LED1's own wires come close to each other where they follow it, so only R1's board
-  // is clean of findings; LED1's has after the second drag those after the first.
+  // LED1's own wires, and the dragged wire, come close to others where they follow, so
+  // only R1's board is clean of findings; the others have after the second drag those
+  // after the first. The wire's drag replaces the inspector's page of the selection while
+  // the objects of the last one are taken back.
   const struct {
     const char* what;
     tBoardMm from, by;
@@ -130,6 +133,7 @@ TEST_F(DefaultToolUndo, ASecondDragAfterAnUndoMovesAsTheFirst)
   } drags[] = {
       {"R1 by its origin", {3.5, 21.5}, {2, 0}, true},
       {"LED1 by its origin", {3.5, 25.5}, {2, 0}, false},
+      {"a VCC wire of R1 by its middle", {6, 20.5}, {0, -1}, false},
   };
   // Few movements are a fast hand: the pointer is far from the press when the part is
   // taken up.

@@ -266,6 +266,13 @@ void cAnyPropertiesInspector::ObserveDrawing(oDrawing* drawing)
   observer = std::make_unique<cInspectorDesignChangeObserver>(drawing, this);
 }
 
+void cAnyPropertiesInspector::StopFollowingDrawing()
+{
+  followsDrawing = false;
+  if (observer)
+    observer->Disable();
+}
+
 int cAnyPropertiesInspector::GetObjectType() const
 {
   const QList<oAny*> objects = GetObjects();
@@ -411,7 +418,7 @@ void cAnyPropertiesInspector::Rebuild()
     mainLayout->addWidget(propertiesFold);
   }
   AddAttributesSection(mainLayout);
-  if (observer)
+  if (observer && followsDrawing)
     observer->Enable();
   if (!dialogMode) {
     AddTrailingSections(mainLayout);

@@ -111,6 +111,9 @@ public:
   bool ApplyAndRebuild() override;
   void SetSuspendUpdates(std::function<void()> callable) override;
   void SetResumeUpdates(std::function<void()> callable) override;
+  // The observer stays until the page goes: the page may leave the panel while its
+  // observer is at work.
+  void StopFollowingDrawing() override;
 
   // ---- the write path ----
   // A row's edit of one kind, applied to every inspected object in one step.
@@ -257,6 +260,7 @@ protected:
   cStringEdit* valueEditor = nullptr;
   bool forceRebuild = false;
   std::unique_ptr<cInspectorDesignChangeObserver> observer;
+  bool followsDrawing = true;
   std::map<int, std::vector<cDialogItem*>> rowRegistry;
   QSet<cDialogItem*> keptReadOnly;
   QPointer<QWidget> propertiesWidget;

@@ -87,6 +87,9 @@ public:
   // while the change runs.
   virtual void SetSuspendUpdates(std::function<void()> callable) { (void)callable; }
   virtual void SetResumeUpdates(std::function<void()> callable) { (void)callable; }
+  // The page has left the panel and waits to be deleted: it no longer follows the
+  // drawing, whose objects it lists may go before the page does.
+  virtual void StopFollowingDrawing() {}
 
   const cInspectorViewState& GetViewState() const { return viewState; }
 

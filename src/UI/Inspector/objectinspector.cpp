@@ -83,6 +83,8 @@ void cObjectInspector::SetContent(QWidget* widget)
   if (QWidget* outgoing = content.data()) {
     if (scrollArea->widget() == outgoing)
       scrollArea->takeWidget();
+    if (auto* page = qobject_cast<cInspector*>(outgoing))
+      page->StopFollowingDrawing();
     // Kept as a hidden child until the event loop deletes it, so that a panel that
     // goes first still takes it along.
     outgoing->setParent(this);
