@@ -42,7 +42,7 @@ protected:
       KelvoRc.Remove(name);
     }
     content.emplace(std::initializer_list<QPair<QString, QString>>{{QStringLiteral("contentApi"), server.Url(QStringLiteral("/api"))}});
-    cWebAPI& api = cWebAPI::Instance();
+    cWebAPI::Instance();
     SignInTestUser(QStringLiteral("Ann"), QStringLiteral("Lee"), QStringLiteral("ann@example.com"));
     SetTestUserId(QStringLiteral("u 1"));
     SetTestConnectionState(cWebAPI::StateConnected);
