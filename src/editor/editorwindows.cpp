@@ -13,8 +13,6 @@
 #include "model/o_list.h"
 #include "model/o_board.h"
 #include "model/o_drawin.h"
-#include "model/o_polygo.h"
-#include "model/o_signal.h"
 #include "editor/currentwindow.h"
 #include "model/o_module.h"
 #include "model/o_schema.h"
@@ -67,21 +65,6 @@ cBoardEditorWindow::~cBoardEditorWindow()
   SaveLayout();
 }
 
-namespace {
-bool HasUnpouredPolygon(const oBoard* board)
-{
-  if (!board)
-    return false;
-  for (cObjectListIterator each(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = each.Current();
-       each.Next())
-    for (cObjectList* list : signal->GetChildLists())
-      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
-        if (const oPolygon* polygon = child->ToPolygon(); polygon && !polygon->IsCalculated())
-          return true;
-  return false;
-}
-}  // namespace
-
 void cBoardEditorWindow::SetDocument(const ManagedRef& document)
 {
   if (!TurnToDocument(document))
@@ -122,7 +105,7 @@ void cBoardEditorWindow::SetDocument(const ManagedRef& document)
   drawing->NotifyObservers(0);
   // A board read from its file shows its pours as dotted outlines until they are
   // computed again: without a word the user takes them for lost copper.
-  if (HasUnpouredPolygon(drawing->GetBoard())) {
+  if (const oBoard* board = drawing->GetBoard(); board && !board->AllPoursCalculated()) {
     ActivityWindowScope current(this);
     ShowStatusMessage(TR("The polygons show as dotted outlines until they are poured: RATSNEST pours them."));
   }

@@ -298,6 +298,8 @@ public:
   // fell into two connected pieces gives the second piece to a new signal. False when
   // it fell into more pieces.
   bool SplitSignalAfterDeletion(oSignal* signal);
+  // Whether every pour has its fill; cut-outs never get one.
+  bool AllPoursCalculated() const;
 
 private:
   friend void ReadXmlBoard(cXmlReadContext& reader, oDrawing* drawing);
@@ -306,7 +308,6 @@ private:
   bool CheckPolygonContours();
   // Every live entry of a list, in order.
   static std::vector<oAny*> Entries(const cObjectList& list);
-  bool AllPoursCalculated() const;
   bool CalculateAllPolygons(bool calculate, uint32_t signalMask, bool includeCalculated,
                             const cTransformation& transformation);
 
