@@ -106,6 +106,32 @@ const char* const BoardScript =
 struct tFirstDesign {
   QString Path(const QString& name) const { return work.filePath(name); }
   QString Output(const cProcessResult& run) const { return SaidByRun(run); }
+  // A run from the design's own home, with no window left for a timer to close.
+  cProcessOptions Options() const
+  {
+    cProcessOptions options;
+    options.home = Path(QStringLiteral("home"));
+    options.timeoutMs = 120000;
+    options.environment.insert(QStringLiteral("KELVO_HOME"), options.home);
+    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    return options;
+  }
+  // The library's and the schematic's scripts, the schematic's taking its parts from
+  // `library`, and the board's script when there is one.
+  bool WriteScripts(const QByteArray& library, const QByteArray& boardScript = QByteArray()) const
+  {
+    return WriteFileBytes(Path(QStringLiteral("lib.scr")), LibraryScript) &&
+           WriteFileBytes(Path(QStringLiteral("sch.scr")), QByteArray(SchematicScript).replace("$LIB", library)) &&
+           (boardScript.isEmpty() || WriteFileBytes(Path(QStringLiteral("brd.scr")), boardScript));
+  }
+  // One run's commands: the library saved as `library`, the schematic made and the board
+  // made by its script.
+  QString FirstDesignCommands(const QString& library, const QString& schematic) const
+  {
+    return QStringLiteral("SCRIPT '%1'; WRITE '@%2'; EDIT '%3'; SCRIPT '%4'; SCRIPT '%5'; QUIT")
+        .arg(Path(QStringLiteral("lib.scr")), library, schematic, Path(QStringLiteral("sch.scr")),
+             Path(QStringLiteral("brd.scr")));
+  }
   QTemporaryDir work;
 };
 
@@ -175,20 +201,10 @@ TEST(FirstDesign, ALibrarySavedInOneRunIsUsedByTheSchematicAndTheBoardGoesToGerb
     const QString libraryName = c.inProject ? QStringLiteral("projlib") : QStringLiteral("mylib");
     const QString library = (c.inProject ? project : home + QStringLiteral("/KELVO/libraries")) + QLatin1Char('/') +
                             libraryName + QStringLiteral(".lbr");
-    ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("lib.scr")), LibraryScript));
-    ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("sch.scr")),
-                               QByteArray(SchematicScript).replace("$LIB", libraryName.toUtf8())));
-    ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("brd.scr")), BoardScript));
-    const QString schematic = project + QStringLiteral("/first.sch");
+    ASSERT_TRUE(design.WriteScripts(libraryName.toUtf8(), BoardScript));
     const QString board = project + QStringLiteral("/first.brd");
-    const QString script = QStringLiteral("SCRIPT '%1'; WRITE '@%2'; EDIT '%3'; SCRIPT '%4'; SCRIPT '%5'; QUIT")
-                               .arg(design.Path(QStringLiteral("lib.scr")), library, schematic,
-                                    design.Path(QStringLiteral("sch.scr")), design.Path(QStringLiteral("brd.scr")));
-    cProcessOptions options;
-    options.home = home;
-    options.timeoutMs = 120000;
-    options.environment.insert(QStringLiteral("KELVO_HOME"), home);
-    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    const QString script = design.FirstDesignCommands(library, project + QStringLiteral("/first.sch"));
+    const cProcessOptions options = design.Options();
     const cProcessResult run =
         RunKelvo({QStringLiteral("-C"), script, design.Path(QStringLiteral("start.lbr"))}, options);
     ASSERT_TRUE(run.started);
@@ -207,18 +223,7 @@ TEST(FirstDesign, ALibrarySavedInOneRunIsUsedByTheSchematicAndTheBoardGoesToGerb
     {
       std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
       ASSERT_NE(drawing, nullptr);
-      cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-      list.ClearErrors(true);
-      cDrcRun check(drawing->GetDesignRules(), drawing.get(), drawing->GetSettings().layerInfo.flags, INT32_MIN,
-                    INT32_MIN, INT32_MAX, INT32_MAX);
-      check.Run();
-      QStringList findings;
-      for (int i = 0; i < list.GetErrorCount(false); ++i) {
-        int code = 0, layer = 0;
-        findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
-      }
-      EXPECT_EQ(findings, QStringList());
-      list.ClearErrors(true);
+      EXPECT_EQ(BoardDrcFindings(drawing.get()), QStringList());
     }
 
     // The default job of a two-layer board; gerbv reads the copper where it was drawn.
@@ -386,18 +391,7 @@ QStringList DrcFindingsOf(const QString& board)
   std::unique_ptr<oDrawing> drawing(LoadDrawingFile(board, cFileLocation(board), false, true));
   if (!drawing)
     return {QStringLiteral("not read back")};
-  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  list.ClearErrors(true);
-  cDrcRun check(drawing->GetDesignRules(), drawing.get(), drawing->GetSettings().layerInfo.flags, INT32_MIN,
-                INT32_MIN, INT32_MAX, INT32_MAX);
-  check.Run();
-  QStringList findings;
-  for (int i = 0; i < list.GetErrorCount(false); ++i) {
-    int code = 0, layer = 0;
-    findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
-  }
-  list.ClearErrors(true);
-  return findings;
+  return BoardDrcFindings(drawing.get());
 }
 
 } // namespace FirstDesignRouteTest
@@ -412,20 +406,10 @@ TEST(FirstDesign, ARouteClickOnAnotherSignalsPadDoesNotEndTheRouteThere)
   ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/KELVO/libraries")));
   ASSERT_TRUE(QDir().mkpath(project));
   const QString library = home + QStringLiteral("/KELVO/libraries/mylib.lbr");
-  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("lib.scr")), LibraryScript));
-  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("sch.scr")),
-                             QByteArray(SchematicScript).replace("$LIB", "mylib")));
-  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("brd.scr")), RouteScript));
-  const QString schematic = project + QStringLiteral("/first.sch");
+  ASSERT_TRUE(design.WriteScripts("mylib", RouteScript));
   const QString board = project + QStringLiteral("/first.brd");
-  const QString script = QStringLiteral("SCRIPT '%1'; WRITE '@%2'; EDIT '%3'; SCRIPT '%4'; SCRIPT '%5'; QUIT")
-                             .arg(design.Path(QStringLiteral("lib.scr")), library, schematic,
-                                  design.Path(QStringLiteral("sch.scr")), design.Path(QStringLiteral("brd.scr")));
-  cProcessOptions options;
-  options.home = home;
-  options.timeoutMs = 120000;
-  options.environment.insert(QStringLiteral("KELVO_HOME"), home);
-  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const QString script = design.FirstDesignCommands(library, project + QStringLiteral("/first.sch"));
+  const cProcessOptions options = design.Options();
   const cProcessResult run = RunKelvo({QStringLiteral("-C"), script, design.Path(QStringLiteral("start.lbr"))}, options);
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut) << design.Output(run).toStdString();
@@ -505,14 +489,8 @@ TEST(FirstDesign, APairLeftUnsavedClosesWholeAndReopensConsistent)
   ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/KELVO/libraries")));
   ASSERT_TRUE(QDir().mkpath(made));
   const QString library = home + QStringLiteral("/KELVO/libraries/mylib.lbr");
-  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("lib.scr")), LibraryScript));
-  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("sch.scr")),
-                             QByteArray(SchematicScript).replace("$LIB", "mylib")));
-  cProcessOptions options;
-  options.home = home;
-  options.timeoutMs = 120000;
-  options.environment.insert(QStringLiteral("KELVO_HOME"), home);
-  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  ASSERT_TRUE(design.WriteScripts("mylib"));
+  const cProcessOptions options = design.Options();
   // The schematic's script ends in the new board, which is written before the quit.
   const cProcessResult making = RunKelvo(
       {QStringLiteral("-C"),
@@ -581,11 +559,7 @@ TEST(FirstDesign, TypedMoveAndCopyOfACircleGoByTheDistanceBetweenTheirPoints)
   const QString script = QStringLiteral(
       "GRID mm 0.01; LAYER 21; CIRCLE 0.2mm (-20mm -20mm) (-15mm -20mm); MOVE (-15mm -20mm) (-5mm -20mm); "
       "GRID MIL 50; COPY (-5mm -20mm) (5mm -20mm); MOVE (5mm -20mm) (5mm -10mm); WRITE; QUIT");
-  cProcessOptions options;
-  options.home = home;
-  options.timeoutMs = 120000;
-  options.environment.insert(QStringLiteral("KELVO_HOME"), home);
-  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const cProcessOptions options = design.Options();
   const cProcessResult run = RunKelvo({QStringLiteral("-C"), script, board}, options);
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut) << design.Output(run).toStdString();
@@ -615,21 +589,10 @@ TEST(FirstDesign, ADragOfARoutedPartAfterUndoMovesAsTheFirst)
   ASSERT_TRUE(QDir().mkpath(home + QStringLiteral("/KELVO/libraries")));
   ASSERT_TRUE(QDir().mkpath(project));
   const QString library = home + QStringLiteral("/KELVO/libraries/mylib.lbr");
-  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("lib.scr")), LibraryScript));
-  ASSERT_TRUE(
-      WriteFileBytes(design.Path(QStringLiteral("sch.scr")), QByteArray(SchematicScript).replace("$LIB", "mylib")));
-  ASSERT_TRUE(WriteFileBytes(design.Path(QStringLiteral("brd.scr")),
-                             "GRID MM;\nMOVE R1 (10 10);\nMOVE R2 (20 10);\nAUTO;\nWRITE;\n"));
-  const QString schematic = project + QStringLiteral("/first.sch");
+  ASSERT_TRUE(design.WriteScripts("mylib", "GRID MM;\nMOVE R1 (10 10);\nMOVE R2 (20 10);\nAUTO;\nWRITE;\n"));
   const QString board = project + QStringLiteral("/first.brd");
-  const QString script = QStringLiteral("SCRIPT '%1'; WRITE '@%2'; EDIT '%3'; SCRIPT '%4'; SCRIPT '%5'; QUIT")
-                             .arg(design.Path(QStringLiteral("lib.scr")), library, schematic,
-                                  design.Path(QStringLiteral("sch.scr")), design.Path(QStringLiteral("brd.scr")));
-  cProcessOptions options;
-  options.home = home;
-  options.timeoutMs = 120000;
-  options.environment.insert(QStringLiteral("KELVO_HOME"), home);
-  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const QString script = design.FirstDesignCommands(library, project + QStringLiteral("/first.sch"));
+  const cProcessOptions options = design.Options();
   const cProcessResult run = RunKelvo({QStringLiteral("-C"), script, design.Path(QStringLiteral("start.lbr"))}, options);
   ASSERT_TRUE(run.started);
   ASSERT_FALSE(run.timedOut) << design.Output(run).toStdString();
