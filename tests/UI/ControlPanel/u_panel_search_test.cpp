@@ -132,6 +132,26 @@ protected:
   }
   void Type(const QString& text) { bar->GetPatternBox()->setEditText(text); }
   QString Status() const { return panel->statusBar()->currentMessage(); }
+  // Runs a search slot of the bar. Should the walk run away, the cancel ends it and the
+  // test fails instead of hanging: true when the guard had to cancel after `ms`.
+  bool GuardedSearch(const char* slot, int ms, qint64* spentNs = nullptr)
+  {
+    bool guarded = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, bar, [this, &guarded] {
+      guarded = true;
+      bar->GetCancelButton()->click();
+    });
+    QElapsedTimer clock;
+    guard.start(ms);
+    clock.start();
+    QMetaObject::invokeMethod(bar, slot);
+    if (spentNs)
+      *spentNs = clock.nsecsElapsed();
+    guard.stop();
+    return guarded;
+  }
   // Where the current item lies: its library file's name and its own name.
   QString Current() const
   {
@@ -258,15 +278,6 @@ TEST_F(PanelSearch, TheWalkEntersNoLinkUpTheTreeOrOutOfItsFolder)
   Write(QStringLiteral("projects/other/x.lbr"), LibraryWith({"C1"}));
   Write(QStringLiteral("outside/y.lbr"), LibraryWith({"ZZZQQQ"}));
   ASSERT_TRUE(QFile::link(QStringLiteral(".."), root + QStringLiteral("/projects/other/loop")));
-  // Should the walk run away again, the cancel ends it and the test fails instead of
-  // hanging.
-  bool guarded = false;
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, bar, [this, &guarded] {
-    guarded = true;
-    bar->GetCancelButton()->click();
-  });
   bar->show();
   Type(QStringLiteral("zzzqqq"));
   // First the loop alone, then with the link out of the folder as well.
@@ -285,10 +296,7 @@ TEST_F(PanelSearch, TheWalkEntersNoLinkUpTheTreeOrOutOfItsFolder)
     for (const char* slot : {"slotFindPrev", "slotFindNext"}) {
       SCOPED_TRACE(slot);
       tree->setCurrentItem(start);
-      guard.start(20000);
-      QMetaObject::invokeMethod(bar, slot);
-      guard.stop();
-      EXPECT_FALSE(guarded);
+      EXPECT_FALSE(GuardedSearch(slot, 20000));
       EXPECT_EQ(Status(), QStringLiteral("No match for search!"));
       EXPECT_EQ(tree->currentItem(), start);
     }
@@ -328,14 +336,6 @@ TEST_F(PanelSearch, AFolderThatLinksReachFromManyPlacesIsEnteredOnce)
 {
   const int levels = 14;
   WriteLinkedFolders(Path(QStringLiteral("projects")), levels, true);
-  // Should the walk run away, the cancel ends it and the test fails instead of hanging.
-  bool guarded = false;
-  QTimer guard;
-  guard.setSingleShot(true);
-  QObject::connect(&guard, &QTimer::timeout, bar, [this, &guarded] {
-    guarded = true;
-    bar->GetCancelButton()->click();
-  });
   bar->show();
   Type(QStringLiteral("zzzqqq"));
   for (const char* slot : {"slotFindPrev", "slotFindNext"}) {
@@ -349,10 +349,7 @@ TEST_F(PanelSearch, AFolderThatLinksReachFromManyPlacesIsEnteredOnce)
     QTreeWidgetItem* start = ChildNamed(d0, QStringLiteral("f.lbr"));
     ASSERT_NE(start, nullptr);
     tree->setCurrentItem(start);
-    guard.start(20000);
-    QMetaObject::invokeMethod(bar, slot);
-    guard.stop();
-    ASSERT_FALSE(guarded);
+    ASSERT_FALSE(GuardedSearch(slot, 20000));
     EXPECT_EQ(Status(), QStringLiteral("No match for search!"));
     EXPECT_EQ(tree->currentItem(), start);
     // Where each folder was entered: the places that were read, by the folder they show.
@@ -479,20 +476,8 @@ protected:
       return -1;
     d0->setExpanded(true);
     tree->setCurrentItem(ChildNamed(d0, QStringLiteral("f.lbr")));
-    bool guarded = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, bar, [this, &guarded] {
-      guarded = true;
-      bar->GetCancelButton()->click();
-    });
-    QElapsedTimer clock;
-    guard.start(60000);
-    clock.start();
-    QMetaObject::invokeMethod(bar, "slotFindPrev");
-    const qint64 spent = clock.nsecsElapsed();
-    guard.stop();
-    return guarded ? -1 : std::max<qint64>(1, spent);
+    qint64 spent = 0;
+    return GuardedSearch("slotFindPrev", 60000, &spent) ? -1 : std::max<qint64>(1, spent);
   }
 };
 
