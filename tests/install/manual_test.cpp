@@ -112,6 +112,17 @@ std::map<int, QStringList> CommandTopics()
   return topics;
 }
 
+// The help window, opened by a first topic and showing the installed manual; the help
+// system must be there already.
+cHelpWindow* OpenManualWindow()
+{
+  ShowHelp(1);
+  cHelpWindow* window = GetHelpWindow();
+  if (window)
+    window->SetHelpFile(ManualPath());
+  return window;
+}
+
 }  // namespace manual
 
 using namespace manual;
@@ -361,10 +372,8 @@ TEST(Manual, TheHelpWindowShowsTheTreeAndACommandsPage)
   tApplicationSheet sheet;
   cMessageAnswers answers;
   cHelpSystem helpSystem;
-  ShowHelp(1);
-  cHelpWindow* window = GetHelpWindow();
+  cHelpWindow* window = OpenManualWindow();
   ASSERT_NE(window, nullptr);
-  window->SetHelpFile(ManualPath());
   window->resize(1100, 750);
   window->show();
   ShowHelp(94);
@@ -388,10 +397,8 @@ TEST(Manual, TheHelpWindowShowsTheFirstDesignAndTheTitlesAsRead)
   tApplicationSheet sheet;
   cMessageAnswers answers;
   cHelpSystem helpSystem;
-  ShowHelp(1);
-  cHelpWindow* window = GetHelpWindow();
+  cHelpWindow* window = OpenManualWindow();
   ASSERT_NE(window, nullptr);
-  window->SetHelpFile(ManualPath());
   window->resize(1100, 750);
   window->show();
   ShowHelp(1);
@@ -422,10 +429,8 @@ TEST(Manual, FOneOpensThePageOfTheWindowsWithoutAHelpMenu)
   tApplicationSheet sheet;
   cMessageAnswers answers;
   cHelpSystem helpSystem;
-  ShowHelp(1);
-  cHelpWindow* help = GetHelpWindow();
+  cHelpWindow* help = OpenManualWindow();
   ASSERT_NE(help, nullptr);
-  help->SetHelpFile(ManualPath());
   const auto pressF1 = [](QWidget* window) {
     window->show();
     QApplication::setActiveWindow(window);
@@ -464,10 +469,8 @@ TEST(Manual, TheFilterTabsHelpOpensThePageOfTheFilters)
 {
   cMessageAnswers answers;
   cHelpSystem helpSystem;
-  ShowHelp(1);
-  cHelpWindow* help = GetHelpWindow();
+  cHelpWindow* help = OpenManualWindow();
   ASSERT_NE(help, nullptr);
-  help->SetHelpFile(ManualPath());
   DesignManagerFilterTab tab;
   tab.SlotBtnFilterHelpClicked();
   QApplication::processEvents();
