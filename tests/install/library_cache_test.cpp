@@ -492,6 +492,35 @@ QStringList KindsOfNeeds(const cDesignRules& rules, const QJsonObject& needs)
   return kinds;
 }
 
+// Boxes laid out left to right from (5, 5) mm, `gap` mm apart, in rows that wrap before
+// x reaches 300 mm; `width` and the last row's top are what the board must hold.
+struct tRows
+{
+  double gap = 0;
+  double x = 5, y = 5, rowHeight = 0, width = 0;
+  // The lower left corner, in mm, of the next box of w by h mm.
+  std::pair<double, double> Place(double w, double h)
+  {
+    if (x + w > 300)
+      x = 5, y += rowHeight + gap, rowHeight = 0;
+    const std::pair<double, double> corner(x, y);
+    x += w + gap;
+    width = std::max(width, x);
+    rowHeight = std::max(rowHeight, h);
+    return corner;
+  }
+};
+
+// The package whose box holds the middle of a finding's box; empty when none does.
+QString PackageAt(const std::vector<std::pair<QString, cBox>>& boxes, const tFinding& finding)
+{
+  const int32_t cx = finding.box.GetCenterX(), cy = finding.box.GetCenterY();
+  for (const auto& box : boxes)
+    if (box.second.left <= cx && cx <= box.second.right && box.second.bottom <= cy && cy <= box.second.top)
+      return box.first;
+  return QString();
+}
+
 // The packages of a library as the program reads them, by name.
 std::map<QString, oPackage*> PackagesOf(oDrawing& library)
 {
@@ -528,40 +557,28 @@ TEST(LibraryCache, EveryPackagePassesTheDrcSideBySideUnderEveryShippedRuleSet)
     // Rows of courtyards 0.1 mm apart, 5 mm inside the outline.
     std::vector<tPlaced> parts;
     std::vector<std::pair<QString, cBox>> places;
-    const double gap = 0.1;
-    double x = 5, y = 5, rowHeight = 0, width = 0;
+    tRows rows;
+    rows.gap = 0.1;
     for (const QString& package : packages.keys()) {
       ASSERT_EQ(byName.count(package), 1u) << package.toStdString();
       const cBox courtyard = RectanglesOn(byName.at(package), 39);
       ASSERT_FALSE(courtyard.IsEmpty()) << package.toStdString();
-      const double w = Mm(Width(courtyard)), h = Mm(Height(courtyard));
-      if (x + w > 300)
-        x = 5, y += rowHeight + gap, rowHeight = 0;
-      const double ox = x - Mm(courtyard.left), oy = y - Mm(courtyard.bottom);
+      const auto corner = rows.Place(Mm(Width(courtyard)), Mm(Height(courtyard)));
+      const double ox = corner.first - Mm(courtyard.left), oy = corner.second - Mm(courtyard.bottom);
       parts.push_back({package, name, QStringLiteral("P%1").arg(parts.size() + 1), ox, oy, false});
       const int32_t ux = int32_t(std::lround(ox * UnitsPerMm)), uy = int32_t(std::lround(oy * UnitsPerMm));
       places.emplace_back(package, cBox(courtyard.left + ux, courtyard.bottom + uy, courtyard.right + ux,
                                         courtyard.top + uy));
-      x += w + gap;
-      width = std::max(width, x);
-      rowHeight = std::max(rowHeight, h);
     }
-    std::unique_ptr<oDrawing> drawing = MakeBoard(home.path(), name, parts, width + 5, y + rowHeight + 5);
+    std::unique_ptr<oDrawing> drawing =
+        MakeBoard(home.path(), name, parts, rows.width + 5, rows.y + rows.rowHeight + 5);
     ASSERT_TRUE(drawing && drawing->GetBoard());
-    // The package a finding lies in: the courtyard that holds the middle of its box.
-    const auto owner = [&](const tFinding& finding) {
-      const int32_t cx = finding.box.GetCenterX(), cy = finding.box.GetCenterY();
-      for (const auto& place : places)
-        if (place.second.left <= cx && cx <= place.second.right && place.second.bottom <= cy && cy <= place.second.top)
-          return place.first;
-      return QString();
-    };
     std::map<QString, int> explained;
     for (const auto& set : ruleSets) {
       SCOPED_TRACE(set.first.toStdString());
       QStringList unexplained;
       for (const tFinding& finding : CheckBoard(*drawing, set.second)) {
-        const QString package = owner(finding);
+        const QString package = PackageAt(places, finding);
         const QJsonObject needs = packages.value(package).toObject().value(QLatin1String("needs")).toObject();
         if (!package.isEmpty() && KindsOfNeeds(set.second, needs).contains(finding.kind))
           ++explained[package];
@@ -771,37 +788,29 @@ TEST(LibraryCache, SilkKeepsClearOfEveryLandOfEveryPackage)
     // and values of the parts beside them.
     std::vector<tPlaced> parts;
     std::vector<std::pair<QString, cBox>> cells;
-    double x = 5, y = 5, rowHeight = 0, width = 0;
+    tRows rows;
     for (const QString& package : packages.keys()) {
       cBox extent;
       for (oAny* child : Children<oAny>(byName.at(package)))
         if (!dynamic_cast<oText*>(child))
           extent.Unite(child->GetExtent());
       const double w = Mm(Width(extent)) + 5, h = Mm(Height(extent)) + 5;
-      if (x + w > 300)
-        x = 5, y += rowHeight, rowHeight = 0;
+      const auto corner = rows.Place(w, h);
+      const double x = corner.first, y = corner.second;
       parts.push_back({package, name, QStringLiteral("P%1").arg(parts.size() + 1), x + 2.5 - Mm(extent.left),
                        y + 2.5 - Mm(extent.bottom), false});
       cells.emplace_back(package, cBox(int32_t(std::lround(x * UnitsPerMm)), int32_t(std::lround(y * UnitsPerMm)),
                                        int32_t(std::lround((x + w) * UnitsPerMm)),
                                        int32_t(std::lround((y + h) * UnitsPerMm))));
-      x += w;
-      width = std::max(width, x);
-      rowHeight = std::max(rowHeight, h);
     }
-    std::unique_ptr<oDrawing> drawing = MakeBoard(home.path(), name + QStringLiteral("-silk"), parts, width + 5,
-                                                  y + rowHeight + 5);
+    std::unique_ptr<oDrawing> drawing = MakeBoard(home.path(), name + QStringLiteral("-silk"), parts,
+                                                  rows.width + 5, rows.y + rows.rowHeight + 5);
     ASSERT_TRUE(drawing && drawing->GetBoard());
     QStringList silk;
     for (const tFinding& finding : CheckBoard(*drawing, rules))
-      if (finding.kind == QLatin1String("Stop Mask")) {
-        const int32_t cx = finding.box.GetCenterX(), cy = finding.box.GetCenterY();
-        QString package;
-        for (const auto& cell : cells)
-          if (cell.second.left <= cx && cx <= cell.second.right && cell.second.bottom <= cy && cy <= cell.second.top)
-            package = cell.first;
-        silk << package + QStringLiteral(" at %1 %2").arg(Mm(cx)).arg(Mm(cy));
-      }
+      if (finding.kind == QLatin1String("Stop Mask"))
+        silk << PackageAt(cells, finding) +
+                    QStringLiteral(" at %1 %2").arg(Mm(finding.box.GetCenterX())).arg(Mm(finding.box.GetCenterY()));
     EXPECT_EQ(silk, QStringList());
   }
 }
