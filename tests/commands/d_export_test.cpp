@@ -587,9 +587,14 @@ TEST(ExportCommandLine, NamesThatLeadToADesignAreRefusedAndTheRunFails)
       if (QLatin1String(c.target) == QLatin1String("mid.txt"))
         ASSERT_TRUE(QFile::link(QStringLiteral("board.brd"), dir.filePath(QStringLiteral("mid.txt"))));
     }
-    QMap<QString, QByteArray> before;
-    for (const QString& file : FilesBelow(dir.path()))
-      before[file] = ReadFileBytes(dir.filePath(file));
+    // Every file below the folder with its bytes.
+    const auto contents = [&dir] {
+      QMap<QString, QByteArray> files;
+      for (const QString& file : FilesBelow(dir.path()))
+        files[file] = ReadFileBytes(dir.filePath(file));
+      return files;
+    };
+    const QMap<QString, QByteArray> before = contents();
     const QString name = dir.filePath(QLatin1String(c.name));
     const QString commands =
         QString::fromLatin1(c.command).arg(QuoteForScript(name)) + QStringLiteral("; QUIT");
@@ -613,9 +618,7 @@ TEST(ExportCommandLine, NamesThatLeadToADesignAreRefusedAndTheRunFails)
                   .arg(QLatin1String(c.output), QDir::toNativeSeparators(name));
     EXPECT_TRUE(run.standardError.contains(message.toUtf8())) << message.toStdString() << "\n"
                                                               << run.standardError.constData();
-    QMap<QString, QByteArray> after;
-    for (const QString& file : FilesBelow(dir.path()))
-      after[file] = ReadFileBytes(dir.filePath(file));
+    const QMap<QString, QByteArray> after = contents();
     EXPECT_EQ(after.keys(), before.keys());
     EXPECT_TRUE(after == before);
   }
