@@ -113,10 +113,10 @@ QString UsersOutputFolder()
   return folder.isEmpty() ? QDir::homePath() : folder;
 }
 
-// A box of the window's own with its standard icon, title and text.
 // What a title bar takes besides the title: the window's icon and its three buttons.
 constexpr int TitleBarRoom = 160;
 
+// A box of the window's own with its standard icon, title and text.
 QMessageBox* MakeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                      QMessageBox::StandardButtons buttons)
 {
