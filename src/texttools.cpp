@@ -363,3 +363,12 @@ char* CopyCStringBounded(char* destination, const char* source, size_t size)
   destination[i] = '\0';
   return destination;
 }
+
+int DecimalDigitCount(int64_t value)
+{
+  uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+  int digits = 1;
+  for (; magnitude >= 10; magnitude /= 10)
+    ++digits;
+  return digits;
+}

@@ -20,6 +20,10 @@ QString UnescapeScriptLineBreaks(const QString& text);
 // before an "n" or a line break doubled.
 QString EscapeScriptLineBreaks(const QString& text, const QString& continuation = QString());
 
+// The decimal digits of a number without its sign, at least 1: the integer digits a
+// coordinate format of an output file must hold.
+int DecimalDigitCount(int64_t value);
+
 QString EscapeHtml(const QString& text);
 QString StripHtmlTags(const QString& text);
 QString DecodeHtmlEntities(const QString& text);

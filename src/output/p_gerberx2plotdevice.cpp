@@ -15,6 +15,7 @@
 #include "output/camjob.h"
 #include "output/polygondrawer.h"
 #include "output/regionwork.h"
+#include "texttools.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -110,14 +111,6 @@ void NoteCoordinates(uint32_t& farthest, bool& beyondNumbers, int x, int y)
   const uint32_t ax = uint32_t(x < 0 ? -x : x);
   const uint32_t ay = uint32_t(y < 0 ? -y : y);
   farthest = std::max(farthest, std::max(ax, ay));
-}
-
-int DigitCount(uint32_t value)
-{
-  int digits = 1;
-  for (; value >= 10; value /= 10)
-    ++digits;
-  return digits;
 }
 
 // A new empty file of its own in the run's private temporary folder; null text when
@@ -874,7 +867,7 @@ int GerberX2PlotDevice::StatedIntegerDigits() const
   // Without a resolution of the format's own, its digits tell nothing of the numbers.
   if (header.decimalDigits < 4 || header.decimalDigits > 6)
     return declared;
-  const int needed = GerberX2::DigitCount(farthestCoordinate) - int(header.decimalDigits);
+  const int needed = DecimalDigitCount(farthestCoordinate) - int(header.decimalDigits);
   if (needed <= declared)
     return declared;
   return needed <= GerberX2::MaximumIntegerDigits ? needed : -1;

@@ -6,6 +6,7 @@
 #include "files.h"
 #include "kelvoassert.h"
 #include "messages.h"
+#include "texttools.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -27,14 +28,6 @@ constexpr double UnitsPerMm = 320000.0;
 constexpr double UnitsPerInch = 8128000.0;
 // The widest coordinate the writer states in a format line.
 constexpr int MaximumWidth = 9;
-
-int DigitCount(int64_t value)
-{
-  int digits = 1;
-  for (value = value < 0 ? -value : value; value >= 10; value /= 10)
-    ++digits;
-  return digits;
-}
 
 }  // namespace
 
@@ -102,7 +95,7 @@ int cExcellon::IntegerDigitsFor(const tDrill& drill) const
     // Beyond the numbers of a coordinate, which ScaleCoordinate cannot answer.
     if (!(std::abs(scaled) < double(INT32_MAX)))
       return -1;
-    digits = std::max(digits, DigitCount(ScaleCoordinate(value)) - int(settings->decimalDigits));
+    digits = std::max(digits, DecimalDigitCount(ScaleCoordinate(value)) - int(settings->decimalDigits));
   }
   return digits;
 }
