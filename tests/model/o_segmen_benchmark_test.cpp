@@ -62,6 +62,28 @@ struct tMeasure {
   double deleteMs;
 };
 
+// The wire of the given index among the wires of the parent's children, or null.
+oWire* NthWire(const oStructured* parent, int index)
+{
+  oWire* found = nullptr;
+  int wire = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(parent->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->ToWire() && wire++ == index)
+      found = child->ToWire();
+  return found;
+}
+
+// Deletes the wire out of its parent in one undo step; the milliseconds that took.
+double TimedDelete(oDrawing* drawing, oStructured* parent, oWire* wire)
+{
+  QElapsedTimer clock;
+  clock.start();
+  drawing->BeginUndoStep(QStringLiteral("Delete"));
+  parent->DeleteChild(wire, 1, false);
+  drawing->EndUndoStep();
+  return double(clock.nsecsElapsed()) / 1e6;
+}
+
 tMeasure Measure(int wires, bool collinear)
 {
   cMessageAnswers answers;
@@ -80,19 +102,11 @@ tMeasure Measure(int wires, bool collinear)
   oNet* net = sheet->FindNet(QStringLiteral("N1"));
   oSegment* segment = net->GetChildren().First()->ToSegment();
   // A wire in the middle of the snake.
-  oWire* middle = nullptr;
-  int index = 0;
-  for (cObjectListIterator it(const_cast<cObjectList&>(segment->GetChildren())); oAny* child = it.Current(); it.Next())
-    if (child->ToWire() && index++ == (qEnvironmentVariableIsSet("KELVO_SEGMENT_LAST") ? wires - 1 : wires / 2))
-      middle = child->ToWire();
+  oWire* middle = NthWire(segment, qEnvironmentVariableIsSet("KELVO_SEGMENT_LAST") ? wires - 1 : wires / 2);
   EXPECT_TRUE(middle);
   if (!middle)
     return {loadMs, 0};
-  clock.restart();
-  drawing->BeginUndoStep(QStringLiteral("Delete"));
-  segment->DeleteChild(middle, 1, false);
-  drawing->EndUndoStep();
-  const double deleteMs = double(clock.nsecsElapsed()) / 1e6;
+  const double deleteMs = TimedDelete(drawing.get(), segment, middle);
   // The snake falls into its two halves.
   int segments = 0;
   for (cObjectListIterator it(sheet->GetNets()); oAny* each = it.Current(); it.Next())
@@ -197,19 +211,11 @@ tMeasure MeasureBoard(int wires, bool liveCheck)
   oBoard* board = drawing->GetBoard();
   board->EnableLiveDrc(liveCheck);
   oSignal* signal = board->FindSignal(QStringLiteral("LONG"));
-  oWire* middle = nullptr;
-  int index = 0;
-  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
-    if (child->ToWire() && index++ == 50)
-      middle = child->ToWire();
+  oWire* middle = NthWire(signal, 50);
   EXPECT_TRUE(middle);
   if (!middle)
     return {loadMs, 0};
-  clock.restart();
-  drawing->BeginUndoStep(QStringLiteral("Delete"));
-  signal->DeleteChild(middle, 1, false);
-  drawing->EndUndoStep();
-  const double deleteMs = double(clock.nsecsElapsed()) / 1e6;
+  const double deleteMs = TimedDelete(drawing.get(), signal, middle);
   // The signal falls into its two halves.
   int longSignals = 0;
   for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* each = it.Current(); it.Next())
