@@ -88,6 +88,20 @@ int CountOf(const QString& text, const QString& what)
   return int(text.count(what));
 }
 
+// A run that ended as usual and said the error list was full at 300 findings, with
+// more than a thousand left out.
+void ExpectTheListFull(const cProcessResult& run)
+{
+  static const QRegularExpression leftOut(
+      QStringLiteral("The error list is full: it holds (\\d+) errors, (\\d+) more were left out."));
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  const QString said = QString::fromLocal8Bit(run.standardOutput + run.standardError);
+  const QRegularExpressionMatch match = leftOut.match(said);
+  ASSERT_TRUE(match.hasMatch()) << said.toStdString();
+  EXPECT_EQ(match.captured(1).toInt(), 300);
+  EXPECT_GT(match.captured(2).toInt(), 1000);
+}
+
 } // namespace PasteProcessTest
 
 // Forty copies of the test board on one spot, whose rules list at most 300 findings:
@@ -102,18 +116,12 @@ TEST(PasteProcess, AnArrayOfCopiesOnOneSpotFillsTheListAndSaysHowManyItLeftOut)
   WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
   WriteFileBytes(work.filePath(QStringLiteral("few.dru")), "maxErrors = 300\n");
   const QString pasted = work.filePath(QStringLiteral("pasted.brd"));
-  const QRegularExpression leftOut(QStringLiteral("The error list is full: it holds (\\d+) errors, (\\d+) more were left out."));
 
   const cProcessResult paste = RunWithinMemory(
       QStringLiteral("DRC MERGE '%1'; GRID MM 1; GROUP ALL; COPY; PASTE @array@ 40 1 1 0 (60 60); WRITE '@%2'; QUIT")
           .arg(work.filePath(QStringLiteral("few.dru")), pasted),
       board, home.path(), 120000);
-  EXPECT_EQ(paste.exitCode, 0) << paste.standardError.constData();
-  const QString said = QString::fromLocal8Bit(paste.standardOutput + paste.standardError);
-  const QRegularExpressionMatch live = leftOut.match(said);
-  ASSERT_TRUE(live.hasMatch()) << said.toStdString();
-  EXPECT_EQ(live.captured(1).toInt(), 300);
-  EXPECT_GT(live.captured(2).toInt(), 1000);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheListFull(paste));
   const QString saved = QString::fromUtf8(ReadFileBytes(pasted));
   EXPECT_EQ(CountOf(saved, QStringLiteral("<element ")), 2 + 40 * 2) << "the board and its forty copies";
   EXPECT_DESIGN_FILE_READS(pasted);
@@ -123,12 +131,7 @@ TEST(PasteProcess, AnArrayOfCopiesOnOneSpotFillsTheListAndSaysHowManyItLeftOut)
   const QString found = work.filePath(QStringLiteral("found.txt"));
   const cProcessResult check =
       RunWithinMemory(QStringLiteral("DRC; RUN '%1' '%2'; QUIT").arg(work.filePath(QStringLiteral("count.ulp")), found), pasted, home.path(), 120000);
-  EXPECT_EQ(check.exitCode, 0) << check.standardError.constData();
-  const QString checked = QString::fromLocal8Bit(check.standardOutput + check.standardError);
-  const QRegularExpressionMatch whole = leftOut.match(checked);
-  ASSERT_TRUE(whole.hasMatch()) << checked.toStdString();
-  EXPECT_EQ(whole.captured(1).toInt(), 300);
-  EXPECT_GT(whole.captured(2).toInt(), 1000);
+  ASSERT_NO_FATAL_FAILURE(ExpectTheListFull(check));
   EXPECT_EQ(ReadFileBytes(found).trimmed(), QByteArray("300"));
 }
 
