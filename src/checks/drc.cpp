@@ -3867,19 +3867,8 @@ struct cDrcRun::tGroupWork {
   };
 
   tGroupWork(int layer, uint8_t mode, const std::vector<cDrcShape*>& shapes)
-      : layer(layer), mode(mode), shapes(shapes), rank(RankOf(layer))
+      : layer(layer), mode(mode), shapes(shapes)
   {
-  }
-  // The place of a layer's group in the order the list takes the groups' findings.
-  static int RankOf(int layer)
-  {
-    switch (layer) {
-    case 39: return 0;
-    case 40: return 1;
-    case 29: return 2;
-    case 30: return 3;
-    default: return 4 + layer;
-    }
   }
   tGroupWork(const tGroupWork&) = delete;
   tGroupWork& operator=(const tGroupWork&) = delete;
@@ -3894,7 +3883,8 @@ struct cDrcRun::tGroupWork {
   int layer;
   uint8_t mode;
   const std::vector<cDrcShape*>& shapes;
-  int rank;
+  // The place of the group in the order the list takes the groups' findings.
+  int rank = 0;
   // While the threads compare: the stretches done from the first on, and the findings
   // offered by those and by all stretches done.
   size_t donePrefix = 0;
@@ -4264,6 +4254,8 @@ void cDrcRun::CompareGroups(const std::vector<tGroupWork*>& groups, int threads,
   // another search is begun; the thread that ends its last piece puts its pairs in
   // order, and the group's stretches are then taken by the threads that find no search
   // work left.
+  for (size_t k = 0; k < groups.size(); ++k)
+    groups[k]->rank = int(k);
   std::vector<tGroupWork*> bySize(groups);
   std::stable_sort(bySize.begin(), bySize.end(),
                    [](const tGroupWork* x, const tGroupWork* y) { return x->shapes.size() > y->shapes.size(); });

@@ -710,7 +710,8 @@ private:
   // The close pairs of the groups found and compared, on the threads; each group keeps
   // its findings for the list. While the other threads begin their searches, this
   // thread asks the groups' facts, which their comparisons wait for, and then does the
-  // work alongside; these two alone may ask the objects and the list.
+  // work alongside; these two alone may ask the objects and the list. The groups come
+  // in the order the list takes their findings.
   void CompareGroups(const std::vector<tGroupWork*>& groups, int threads, const std::function<void()>& alongside);
   // Gives the findings of a compared group to the list in their order.
   void AddGroupFindings(tGroupWork& group);
