@@ -627,8 +627,6 @@ bool IsHitOnShownCopper(oDrawing* drawing, oAny* Obj, tPoint point, const cLayer
 
 bool IsPointOnCopper(oAny* Obj, tPoint point, int layer)
 {
-  if (!KELVO_ASSERT(Obj->Signal()))
-    return false;
   return IsPointOnCopperWithin(Obj, point, layer, PixelsOfWindow(Obj->GetDrawWindow(), CopperTolerancePixels));
 }
 
