@@ -737,11 +737,7 @@ void cDRCObserver::ProcessChanges()
     for (oAny* object : m_turnObjects)
       object->ClearFlags(kLivePairsCheckedFlag);
     m_turnObjects.clear();
-    m_insertedSet.clear();
-    m_changedSet.clear();
-    m_removedSet.clear();
-    m_fullRecheck = false;
-    ClearChanges();
+    DropCollected();
     ShowError(TR("Out of memory! The live DRC stopped after %1 errors: the DRC checks the whole board.")
                   .arg(cDrcErrorHandler::Instance().GetErrorCount(false)));
   }
@@ -750,11 +746,7 @@ void cDRCObserver::ProcessChanges()
 int64_t cDRCObserver::ProcessCollected()
 {
   if (!m_drawing) {
-    m_insertedSet.clear();
-    m_changedSet.clear();
-    m_removedSet.clear();
-    m_fullRecheck = false;
-    ClearChanges();
+    DropCollected();
     return 0;
   }
   // The airwires of the step belong to it: the ratsnest makes them first, whichever
@@ -959,10 +951,15 @@ int64_t cDRCObserver::ProcessCollected()
     if (removed || added)
       RefreshErrorsWindow();
   }
+  DropCollected();
+  return list.GetLeftOutCount() - leftOutBefore;
+}
+
+void cDRCObserver::DropCollected()
+{
   m_insertedSet.clear();
   m_changedSet.clear();
   m_removedSet.clear();
   m_fullRecheck = false;
   ClearChanges();
-  return list.GetLeftOutCount() - leftOutBefore;
 }

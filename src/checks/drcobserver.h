@@ -158,6 +158,8 @@ private:
   // ProcessChanges but for a failed allocation; the number of findings the full list
   // left out.
   int64_t ProcessCollected();
+  // The changes collected for the processing go, processed or not.
+  void DropCollected();
 
   oDrawing* m_drawing;
   cDesignRules* m_rules;
