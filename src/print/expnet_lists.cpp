@@ -4,6 +4,7 @@
 #include "checks/supplylist.h"
 #include "files.h"
 #include "geometry/primitiv.h"
+#include "model/namecheck.h"
 #include "model/o_board.h"
 #include "model/o_contac.h"
 #include "model/o_connec.h"
@@ -82,10 +83,7 @@ QString LibraryName(const oAny* asset)
 QString RowField(QString field)
 {
   field.replace(QLatin1String("\r\n"), QLatin1String(" "));
-  for (QChar& c : field)
-    if (c.category() == QChar::Other_Control)
-      c = QLatin1Char(' ');
-  return field;
+  return ReplaceControlCharacters(field, QLatin1Char(' '));
 }
 
 // One row: the padded fields of the widths, the last one as it is.
