@@ -87,9 +87,10 @@ cConnectivityGraph::~cConnectivityGraph()
 
 void cConnectivityGraph::DeleteOwnLists()
 {
-  for (const tEdgeRecord& edge : GetAllEdges())
-    if (edge.data && edge.data->m_owner == this)
-      delete edge.data;
+  VisitEdgeData([this](cEdgeWireList* data) {
+    if (data && data->m_owner == this)
+      delete data;
+  });
 }
 
 bool cConnectivityGraph::Holds(const oAny* object) const

@@ -315,6 +315,15 @@ public:
     return list;
   }
 
+  // Each edge's data, without a list of its own: a destructor calls it, and one that
+  // allocates ends the program when memory is out.
+  template <typename tVisit>
+  void VisitEdgeData(tVisit&& visit) const
+  {
+    for (const cEdge* edge : m_edges)
+      visit(edge->data);
+  }
+
   std::vector<tEdgeRecord> GetAllEdges() const
   {
     std::vector<tEdgeRecord> list;

@@ -8,6 +8,7 @@
 #include "model/o_via.h"
 #include "model/o_wire.h"
 
+#include "limited_child.h"
 #include "message_answers.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -618,4 +620,32 @@ TEST(ConnectivityGraph, AWorkingCopyTakesTheContactsStandingAtThePoints)
   EXPECT_TRUE(graph.RemoveObject(via.get()));
   EXPECT_EQ(At(graph, 1000, 0, 1, true), std::vector<oAny*>{});
   EXPECT_EQ(At(copy, 1000, 0, 1, true), std::vector<oAny*>{via.get()});
+}
+
+// A graph destroyed when memory is out asks for none: destructors run while a failed
+// allocation unwinds, and one that throws then ends the program. The child takes every
+// byte the limit leaves before the graph goes.
+TEST(ConnectivityGraph, AGraphDestroyedWhenMemoryIsOutAsksForNone)
+{
+  if (kAddressLimitReserved)
+    GTEST_SKIP() << "the address checker reserves more address space than the limit leaves";
+  constexpr int kDestroyed = 10;
+  if (const long long margin = LittleMemoryMargin()) {
+    std::vector<std::unique_ptr<oWire>> tracks;
+    auto graph = std::make_unique<cConnectivityGraph>();
+    for (int i = 0; i < 4000; ++i) {
+      tracks.push_back(NewTrack(i * 100, 0, (i + 1) * 100, 0, 1));
+      graph->AddObject(tracks.back().get());
+    }
+    LimitMemory(margin);
+    try {
+      for (;;)
+        new char[16];
+    } catch (const std::bad_alloc&) {
+    }
+    graph.reset();
+    EndLittleMemoryChild(kDestroyed);
+  }
+  const int answer = RunTestWithLittleMemory(1 << 20);
+  EXPECT_EQ(answer, kDestroyed) << (answer == -1 ? "destroying the graph ended the program" : "");
 }

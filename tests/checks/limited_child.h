@@ -15,11 +15,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <fstream>
 #include <string>
 
+#include <execinfo.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -67,9 +70,44 @@ inline long long LittleMemoryMargin()
   return margin ? std::atoll(margin) : 0;
 }
 
-// In the child, after its setup: the limit set to what it holds plus the margin.
+// Touches the stack down to the given depth. A stack grows into address space of its
+// own: once the limit is reached, a call deeper than the stack had reached before ends
+// the child with a segmentation fault instead of a failed allocation.
+__attribute__((noinline)) inline int GrowStack(int pages)
+{
+  volatile char page[4096];
+  for (size_t i = 0; i < sizeof page; i += 512)
+    page[i] = char(pages);
+  return pages > 0 ? GrowStack(pages - 1) + page[0] : page[0];
+}
+
+// An exception that ends the child names where it went: the stack at the terminate
+// handler still holds the frame that threw. Written without allocating.
+[[noreturn]] inline void TerminateWithStack()
+{
+  void* frames[64];
+  const int count = backtrace(frames, 64);
+  static const char said[] = "the child ended on an exception it did not catch; its stack:\n";
+  if (write(STDERR_FILENO, said, sizeof said - 1) < 0) {
+  }
+  backtrace_symbols_fd(frames, count, STDERR_FILENO);
+  std::abort();
+}
+
+// In the child, after its setup: the limit set to what it holds plus the margin, with
+// 2 MB of stack (a quarter of the usual 8) taken first.
 inline void LimitMemory(long long margin)
 {
+  rlimit stack{};
+  getrlimit(RLIMIT_STACK, &stack);
+  const long long stackBytes = std::min<long long>(2LL << 20, stack.rlim_cur == RLIM_INFINITY
+                                                                   ? 2LL << 20
+                                                                   : (long long)(stack.rlim_cur / 4));
+  GrowStack(int(stackBytes / 4096));
+  // The unwinder is loaded on the first call, which allocates.
+  void* frame[1];
+  backtrace(frame, 1);
+  std::set_terminate(TerminateWithStack);
   TakeFreeMemory();
   rlimit limit{};
   getrlimit(RLIMIT_AS, &limit);
