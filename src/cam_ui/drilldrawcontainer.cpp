@@ -1,24 +1,11 @@
 #include "cam_ui/drilldrawcontainer.h"
 
-#include "model/o_elemen.h"
-
-cTransformation oDrillDrawContainer::PlacementOf(const tDrill& drill, const cTransformation& placement)
-{
-  // A package's pads and holes are in package coordinates; its element places them.
-  if (drill.owner && drill.owner->ToElement()) {
-    cTransformation element;
-    drill.owner->GetTransformation(element);
-    return element;
-  }
-  return placement;
-}
-
 cBox oDrillDrawContainer::GetBoundingBox() const
 {
   cBox box;
   for (const tDrill& drill : drills)
     if (drill.object)
-      box.Unite(drill.object->GetBoundingBox().Transformed(PlacementOf(drill, IdentityTransformation)));
+      box.Unite(drill.object->GetBoundingBox());
   return box;
 }
 
@@ -27,12 +14,12 @@ void oDrillDrawContainer::Draw(AnyPlotDevice& device, const cDrawingSettings* se
 {
   for (const tDrill& drill : drills)
     if (drill.object)
-      drill.object->Draw(device, settings, PlacementOf(drill, transformation));
+      drill.object->Draw(device, settings, transformation);
 }
 
 void oDrillDrawContainer::DrawWithSettings(AnyPlotDevice& device, const cTransformation& transformation)
 {
   for (const tDrill& drill : drills)
     if (drill.object)
-      drill.object->DrawWithSettings(device, PlacementOf(drill, transformation));
+      drill.object->DrawWithSettings(device, transformation);
 }

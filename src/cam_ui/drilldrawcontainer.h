@@ -1,7 +1,8 @@
 // The drills of one drill table row shown together over the board in the editor: the
 // canvas draws this container as its pseudo object, and the container has the via, pad
-// or hole of each drill drawn where the drill lies. It owns the records, not the
-// objects they name.
+// or hole of each drill drawn where the drill lies. The objects lie in board
+// coordinates already, an element's in its placed package, so they draw with the
+// placement given and no other. It owns the records, not the objects they name.
 #pragma once
 
 #include "cam_ui/processor/drillcollector.h"
@@ -17,13 +18,8 @@ public:
   void ClearDrills() { drills.clear(); }
   const std::vector<tDrill>& GetDrills() const { return drills; }
 
-  // Where the drill's object is drawn: the placement of the element whose package
-  // holds it, else the one given.
-  static cTransformation PlacementOf(const tDrill& drill, const cTransformation& placement);
-
   bool Empty() const override { return drills.empty(); }
-  // The union of the objects' boxes where they lie on the board; the empty box
-  // without drills.
+  // The union of the objects' boxes; the empty box without drills.
   cBox GetBoundingBox() const override;
   // Nothing of its own: each drill's object draws itself, in list order.
   void Draw(AnyPlotDevice& device, const cDrawingSettings* settings,

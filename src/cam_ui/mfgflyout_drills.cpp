@@ -200,7 +200,7 @@ void cManufacturingFlyOut::StepDrillHighlight(int row, bool showAll, int step)
     return;
   }
   const tDrill& drill = group[size_t(position)];
-  InstallPseudoObject(drill.object, oDrillDrawContainer::PlacementOf(drill, IdentityTransformation));
+  InstallPseudoObject(drill.object, IdentityTransformation);
 }
 
 void cManufacturingFlyOut::FollowCommand()

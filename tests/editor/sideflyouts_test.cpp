@@ -19,6 +19,10 @@
 #include "application_sheet.h"
 #include "file_windows.h"
 #include "wait_until.h"
+#include "../application/window_cleanup.h"
+#include "cam_ui/drilldrawcontainer.h"
+#include "cstools.h"
+#include "file_windows.h"
 
 #include <QAction>
 #include <QApplication>
@@ -27,12 +31,16 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QStateMachine>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
+#include <QFile>
+#include <QRect>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -374,4 +382,137 @@ TEST(SideFlyOuts, TheStripIsReadableAndAFittedBoardStaysClearOfIt)
   const double perPixel = (double(x2) - x1) / canvas->GetSurfaceWidth();
   EXPECT_LT((32000000.0 - x1) / perPixel, board.Bar()->x());
   EXPECT_GT((0.0 - x1) / perPixel, 0.0);
+}
+
+namespace SideFlyOutTest {
+
+// The canvas pixels of a box of the board.
+QRect SurfaceRect(cDrawWindow* canvas, const cBox& box)
+{
+  const int h = canvas->GetHorizontalPosition(), v = canvas->GetVerticalPosition();
+  const QPoint a(RoundToInt(canvas->WorldToPixelX(box.left)) - h, RoundToInt(canvas->WorldToPixelY(box.bottom)) - v);
+  const QPoint b(RoundToInt(canvas->WorldToPixelX(box.right)) - h, RoundToInt(canvas->WorldToPixelY(box.top)) - v);
+  return QRect(a, b).normalized();
+}
+
+// Where the canvas's highlight may paint: on each drill's own pad, via or hole, as the
+// board has it, with a few pixels for the highlight's outline.
+std::vector<QRect> HighlightPlaces(cDrawWindow* canvas, const cManufacturingFlyOut* flyOut)
+{
+  std::vector<QRect> places;
+  const oAny* shown = canvas->GetPseudoObject();
+  if (shown == &flyOut->GetDrillHighlight()) {
+    for (const tDrill& drill : flyOut->GetDrillHighlight().GetDrills())
+      places.push_back(SurfaceRect(canvas, drill.object->GetBoundingBox()).adjusted(-4, -4, 4, 4));
+  } else if (shown) {
+    places.push_back(SurfaceRect(canvas, shown->GetBoundingBox()).adjusted(-4, -4, 4, 4));
+  }
+  return places;
+}
+
+// The pixels in which the two pictures differ, outside the places and inside them.
+struct tChanges {
+  int outside = 0;
+  int inside = 0;
+  QRect outsideBox;
+};
+
+tChanges Changes(const QImage& before, const QImage& after, const std::vector<QRect>& places)
+{
+  tChanges changes;
+  const QImage a = before.convertToFormat(QImage::Format_RGB32);
+  const QImage b = after.convertToFormat(QImage::Format_RGB32);
+  if (a.size() != b.size()) {
+    changes.outside = -1;
+    return changes;
+  }
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      if (a.pixel(x, y) == b.pixel(x, y))
+        continue;
+      const QPoint p(x, y);
+      if (std::any_of(places.begin(), places.end(), [&](const QRect& r) { return r.contains(p); })) {
+        ++changes.inside;
+      } else {
+        ++changes.outside;
+        changes.outsideBox |= QRect(p, QSize(1, 1));
+      }
+    }
+  return changes;
+}
+
+} // namespace SideFlyOutTest
+
+// The demonstration board as the control panel opens it, under the program's style
+// sheet: opening the Manufacturing fly-out selects the first row of its drill table and
+// the canvas shows that row's drills. Each of them shows on the pad, via or hole that
+// makes it, not elsewhere on the canvas, while the fly-out is open, after it closed and
+// when a single drill is shown; the canvas then shows what a full repaint shows.
+TEST(SideFlyOuts, TheDrillHighlightLiesOnTheDrillsOfTheDemonstrationBoard)
+{
+  tApplicationSheet sheet;
+  cScopedSetting mfg{"Mfg.ShowFlyOut", "1"};
+  QTemporaryDir folder;
+  const QString path = folder.filePath(QStringLiteral("led-driver.brd"));
+  ASSERT_TRUE(QFile::copy(
+      QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/examples/projects/examples/led-driver/led-driver.brd"), path));
+  cEditorWindow* window = OpenFileEditorWindow(path);
+  ASSERT_TRUE(window);
+  window->resize(1400, 900);
+  window->show();
+  ASSERT_TRUE(ProcessEventsUntil([&]() { return window->GetFlyOutMachine()->isRunning(); }));
+  QApplication::processEvents();
+  cDrawWindow* canvas = window->GetDrawWindow();
+  cDrawWidget* surface = canvas->GetSurface();
+  cManufacturingFlyOut* flyOut = window->GetManufacturingFlyOut();
+  QAction* manufacturing = window->GetSideToolBarHost()->ManufacturingAction();
+  ASSERT_EQ(canvas->GetPseudoObject(), nullptr);
+  const QImage plain = SaveScreenshot(surface, QStringLiteral("sideflyouts_drills_plain"));
+
+  struct tStep {
+    const char* name;
+    std::function<bool()> act;
+  } steps[] = {
+      {"opened",
+       [&]() {
+         manufacturing->trigger();
+         return ProcessEventsUntil([&]() {
+           return flyOut->isVisible() && canvas->GetPseudoObject() == &flyOut->GetDrillHighlight();
+         });
+       }},
+      {"closed",
+       [&]() {
+         manufacturing->trigger();
+         return ProcessEventsUntil([&]() { return !flyOut->isVisible(); });
+       }},
+      {"one drill",
+       [&]() {
+         // From all the row's drills, the first step shows them all again, the next the
+         // first one alone.
+         flyOut->StepDrillHighlight(0, false, 1);
+         flyOut->StepDrillHighlight(0, false, 1);
+         return canvas->GetPseudoObject() && canvas->GetPseudoObject() != &flyOut->GetDrillHighlight();
+       }},
+  };
+  for (const tStep& step : steps) {
+    SCOPED_TRACE(step.name);
+    ASSERT_TRUE(step.act());
+    QApplication::processEvents();
+    const std::vector<QRect> places = HighlightPlaces(canvas, flyOut);
+    ASSERT_FALSE(places.empty()) << "the first row holds the connectors' pads";
+    const QString name = QStringLiteral("sideflyouts_drills_%1").arg(QString::fromLatin1(step.name).replace(' ', '_'));
+    const QImage shown = SaveScreenshot(surface, name);
+    if (flyOut->isVisible())
+      SaveWindowScreenshot(window, name + QStringLiteral("_window"));
+    const tChanges changes = Changes(plain, shown, places);
+    EXPECT_EQ(changes.outside, 0) << "changed pixels away from the drills, within ("
+                                  << changes.outsideBox.left() << ", " << changes.outsideBox.top() << ") to ("
+                                  << changes.outsideBox.right() << ", " << changes.outsideBox.bottom() << ")";
+    EXPECT_GT(changes.inside, 0) << "the drills show highlighted";
+    canvas->Redraw(false);
+    QApplication::processEvents();
+    const QImage repainted = surface->grab().toImage();
+    EXPECT_EQ(Changes(repainted, shown, {}).outside, 0) << "the canvas shows what a repaint shows";
+  }
+  CloseEditorWindowsAndPanel();
 }
