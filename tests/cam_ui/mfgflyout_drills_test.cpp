@@ -328,6 +328,47 @@ TEST(MfgFlyOutDrills, AnEditDropsTheHighlightOfTheBoardAsItWas)
   EXPECT_EQ(editor.Shown(), hole);
 }
 
+// The drills of elements, turned and not, and of a hole package: whether a row shows all
+// its drills or one, the canvas draws each where the board has it, inside the outline.
+TEST(MfgFlyOutDrills, AnElementsDrillsShowWhereTheBoardHasThem)
+{
+  tFlyOutEditor editor(BoardText(Element("T1", "TH", 30, 20, "R90") + Element("T2", "TH", 70, 30) +
+                                     Element("H", "HOLE", 50, 35),
+                                 QString(), Outline(0, 0, 100, 50)));
+  editor.Show();
+  cManufacturingFlyOut* flyOut = editor.FlyOut();
+  cDrawWindow* canvas = editor.window.GetDrawWindow();
+  ASSERT_EQ(Rows(flyOut->GetDrillTableModel()), (QStringList{"NPTH | 1 | 3.000 | 118", "PTH | 4 | 0.800 | 31"}));
+  const cBox board(0, 0, 100 * 320000, 50 * 320000);
+  const auto holds = [](const cBox& box, int32_t x, int32_t y) {
+    return box.left <= x && x <= box.right && box.bottom <= y && y <= box.top;
+  };
+  const auto inside = [](const cBox& box, const cBox& outer) {
+    return outer.left <= box.left && box.right <= outer.right && outer.bottom <= box.bottom && box.top <= outer.top;
+  };
+  for (int row : {0, 1}) {
+    SCOPED_TRACE(row);
+    const tDrillGroup group = Group(flyOut, row);
+    flyOut->DrillsTableView()->selectRow(row);
+    ASSERT_EQ(canvas->GetPseudoObject(), &flyOut->GetDrillHighlight());
+    const cBox all = canvas->GetPseudoObject()->GetBoundingBox().Transformed(canvas->GetPseudoPlacement());
+    EXPECT_TRUE(inside(all, board)) << "all the row's drills";
+    for (size_t i = 0; i < group.size(); ++i) {
+      SCOPED_TRACE(i);
+      const tDrill& drill = group[i];
+      EXPECT_TRUE(holds(all, drill.x, drill.y));
+      // Each click after the selecting one shows the next drill alone.
+      emit flyOut->DrillsTableView()->clicked(flyOut->GetDrillTableModel()->index(row, 0));
+      if (i == 0)
+        emit flyOut->DrillsTableView()->clicked(flyOut->GetDrillTableModel()->index(row, 0));
+      ASSERT_EQ(canvas->GetPseudoObject(), drill.object);
+      const cBox one = drill.object->GetBoundingBox().Transformed(canvas->GetPseudoPlacement());
+      EXPECT_TRUE(holds(one, drill.x, drill.y)) << "the drill alone";
+      EXPECT_TRUE(inside(one, board));
+    }
+  }
+}
+
 TEST(MfgFlyOutDrills, Screenshots)
 {
   tHighlightEditor editor;
