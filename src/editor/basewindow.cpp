@@ -19,18 +19,23 @@
 #include <QByteArray>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
 #include <QDesktopServices>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QList>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QPointer>
+#include <QRect>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSet>
 #include <QStatusBar>
+#include <QStringList>
 #include <QUrl>
 #include <QVariant>
 
@@ -505,6 +510,140 @@ void ActivateWindow(QWidget* window, bool background)
 
 // ---- Layout ----
 
+namespace BaseWindowState {
+
+// Where a window's client area was and how it was shown, as the settings keep it.
+struct StoredGeometry {
+  QRect normal;
+  bool maximised = false;
+  bool fullScreen = false;
+};
+
+const QLatin1String MaximisedWord("maximized");
+const QLatin1String FullScreenWord("fullscreen");
+
+// "x y width height" of the client area, then "maximized" or "fullscreen" when it was
+// shown so. Put back with setGeometry, the client area lands where it was: restoreGeometry
+// pushed one that lay less than a presumed 20-pixel title bar below the top of the screen
+// down to it, so that a window without a frame, or with a thinner title bar, came back
+// lower; and a frame position read before the window manager told the frame's size is
+// only the client's.
+QString FormatStoredGeometry(const StoredGeometry& stored)
+{
+  QString text = QStringLiteral("%1 %2 %3 %4")
+                   .arg(stored.normal.x())
+                   .arg(stored.normal.y())
+                   .arg(stored.normal.width())
+                   .arg(stored.normal.height());
+  if (stored.maximised)
+    text += QLatin1Char(' ') + MaximisedWord;
+  if (stored.fullScreen)
+    text += QLatin1Char(' ') + FullScreenWord;
+  return text;
+}
+
+bool ParseStoredGeometry(const QString& text, StoredGeometry& stored)
+{
+  const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  if (parts.size() < 4)
+    return false;
+  int values[4];
+  for (int i = 0; i < 4; ++i) {
+    bool ok = false;
+    values[i] = parts[i].toInt(&ok);
+    if (!ok)
+      return false;
+  }
+  StoredGeometry read;
+  read.normal = QRect(values[0], values[1], values[2], values[3]);
+  if (!read.normal.isValid())
+    return false;
+  for (int i = 4; i < parts.size(); ++i) {
+    if (parts[i].compare(MaximisedWord, Qt::CaseInsensitive) == 0)
+      read.maximised = true;
+    else if (parts[i].compare(FullScreenWord, Qt::CaseInsensitive) == 0)
+      read.fullScreen = true;
+    else
+      return false;
+  }
+  stored = read;
+  return true;
+}
+
+// The bytes of QWidget::saveGeometry, which earlier releases stored: its normal
+// geometry is the client area in every version of that form, the frame only a guess.
+bool ParseSavedGeometryBytes(const QByteArray& bytes, StoredGeometry& stored)
+{
+  QDataStream stream(bytes);
+  stream.setVersion(QDataStream::Qt_4_0);
+  quint32 magic = 0;
+  quint16 major = 0;
+  quint16 minor = 0;
+  stream >> magic >> major >> minor;
+  if (stream.status() != QDataStream::Ok || magic != 0x1D9D0CB || major < 1 || major > 3)
+    return false;
+  QRect frame;
+  QRect normal;
+  qint32 screen = 0;
+  quint8 maximised = 0;
+  quint8 fullScreen = 0;
+  stream >> frame >> normal >> screen >> maximised >> fullScreen;
+  if (stream.status() != QDataStream::Ok || !normal.isValid())
+    return false;
+  stored.normal = normal;
+  stored.maximised = maximised != 0;
+  stored.fullScreen = fullScreen != 0;
+  return true;
+}
+
+// The top rows of the client area, just below the title bar that the window is dragged
+// by: where none of them is on a screen the user cannot reach the window.
+constexpr int ReachableRows = 20;
+
+QRect KeptOnScreen(const QRect& rect)
+{
+  const QScreen* primary = QGuiApplication::primaryScreen();
+  if (!primary)
+    return rect;
+  const QRect top(rect.left(), rect.top(), rect.width(), qMin(rect.height(), ReachableRows));
+  for (const QScreen* screen : QGuiApplication::screens())
+    if (screen->availableGeometry().intersects(top))
+      return rect;
+  const QRect area = primary->availableGeometry();
+  QRect moved(QPoint(0, 0), rect.size().boundedTo(area.size()));
+  moved.moveCenter(area.center());
+  return moved;
+}
+
+StoredGeometry GeometryOf(const QWidget* window)
+{
+  StoredGeometry stored;
+  stored.maximised = window->isMaximized();
+  stored.fullScreen = window->isFullScreen();
+  stored.normal = window->normalGeometry();
+  if (!stored.normal.isValid())
+    stored.normal = window->geometry();
+  return stored;
+}
+
+// setGeometry places the client area (static gravity under X11); move would place the
+// frame, whose size the window manager may not have told yet.
+void ApplyGeometry(QWidget* window, const StoredGeometry& stored)
+{
+  const Qt::WindowStates shown = Qt::WindowMaximized | Qt::WindowFullScreen;
+  window->setWindowState(window->windowState() & ~shown);
+  window->setGeometry(KeptOnScreen(stored.normal));
+  Qt::WindowStates state = window->windowState();
+  if (stored.maximised)
+    state |= Qt::WindowMaximized;
+  if (stored.fullScreen)
+    state |= Qt::WindowFullScreen;
+  if (state != window->windowState())
+    window->setWindowState(state);
+}
+
+}  // namespace BaseWindowState
+
 QString cBaseWindow::MakeSettingsKey() const
 {
   return QStringLiteral("Window.%1.").arg(GetWindowKindName(kind));
@@ -523,7 +662,8 @@ void cBaseWindow::SaveLayout()
       dock->setVisible(dock->IsVisibilityRequested());
   const QString prefix = MakeSettingsKey();
   KelvoRc.Set(prefix + QStringLiteral("Layout"), QString::fromLatin1(saveState(0).toBase64()));
-  KelvoRc.Set(prefix + QStringLiteral("Position"), QString::fromLatin1(saveGeometry().toBase64()));
+  KelvoRc.Set(prefix + QStringLiteral("Position"),
+              BaseWindowState::FormatStoredGeometry(BaseWindowState::GeometryOf(this)));
   SaveDockStates();
 }
 
@@ -567,8 +707,13 @@ bool cBaseWindow::ParseParameter(const QString& name, const QString& value, cons
   restoring = true;
   if (isVisible())
     return true;
-  if (name == QLatin1String("POSITION"))
-    restoreGeometry(QByteArray::fromBase64(value.toLatin1()));
+  if (name == QLatin1String("POSITION")) {
+    // Settings of earlier releases hold the Base64 of saveGeometry.
+    BaseWindowState::StoredGeometry stored;
+    if (BaseWindowState::ParseStoredGeometry(value, stored) ||
+        BaseWindowState::ParseSavedGeometryBytes(QByteArray::fromBase64(value.toLatin1()), stored))
+      BaseWindowState::ApplyGeometry(this, stored);
+  }
   else if (name == QLatin1String("LAYOUT")) {
     restoreState(QByteArray::fromBase64(value.toLatin1()), 0);
     KeepPanelStates();

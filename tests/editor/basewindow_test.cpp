@@ -22,6 +22,7 @@
 #include "webapi/webapi.h"
 
 #include <QApplication>
+#include <QDataStream>
 #include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
@@ -33,6 +34,8 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QRect>
+#include <QScreen>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -816,6 +819,180 @@ TEST(Layout, AWindowOnScreenKeepsItsPlaceAndARestoredOneShowsAsLeft)
     EXPECT_EQ(window.isMinimized(), c.maximised) << "a maximised window comes up minimised first";
     EXPECT_EQ(bool(window.windowState() & Qt::WindowMaximized), c.maximised);
   }
+}
+
+// A start of the program: the window of the kind is built, takes its saved place and
+// is shown; a window put back at a wrong place would drift further at every start.
+void ShowAsAtStart(tWindow& window)
+{
+  window.RestoreLayout();
+  window.ShowRestored();
+  QApplication::processEvents();
+}
+
+// The settings of earlier releases: the Base64 of QWidget::saveGeometry in the form its
+// major version wrote.
+QString SavedGeometryBytes(quint16 major, const QRect& frame, const QRect& client, bool maximised)
+{
+  QByteArray bytes;
+  QDataStream stream(&bytes, QIODevice::WriteOnly);
+  stream.setVersion(QDataStream::Qt_4_0);
+  stream << quint32(0x1D9D0CB) << major << quint16(0) << frame << client << qint32(0) << quint8(maximised ? 1 : 0)
+         << quint8(0);
+  if (major > 1)
+    stream << qint32(QGuiApplication::primaryScreen()->geometry().width());
+  if (major > 2)
+    stream << client;
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+// A window close to the top of the screen's free area, where a window without a
+// frame (no window manager) or with a thin title bar sits, came back pushed down to
+// 20 pixels below it.
+TEST(Layout, AWindowComesBackWhereItWasAtEveryStart)
+{
+  const QString key = QStringLiteral("Window.Brd.Position");
+  const QPoint origin = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+  const struct {
+    const char* what;
+    QRect geometry;
+    bool shown;
+    bool maximised;
+  } cases[] = {
+      {"shown", QRect(60, 80, 500, 350), true, false},
+      {"at the top of the screen", QRect(40, 8, 500, 350), true, false},
+      // Closed before its frame was known: the frame is the client area then.
+      {"saved before it was shown", QRect(30, 4, 420, 300), false, false},
+      {"maximised", QRect(70, 90, 400, 300), true, true},
+      {"maximised from the top of the screen", QRect(70, 6, 400, 300), true, true},
+  };
+  for (const auto& item : cases) {
+    auto c = item;
+    c.geometry.translate(origin);
+    SCOPED_TRACE(c.what);
+    KelvoRc.RemoveWithPrefix(QStringLiteral("Window.Brd."));
+    {
+      tWindow first;
+      first.setGeometry(c.geometry);
+      if (c.shown)
+        first.show();
+      if (c.maximised)
+        first.showMaximized();
+      QApplication::processEvents();
+      ASSERT_EQ(first.isMaximized(), c.maximised);
+      first.SaveLayout();
+      first.close();
+    }
+    for (int start = 1; start <= 3; ++start) {
+      SCOPED_TRACE(start);
+      tWindow next;
+      ShowAsAtStart(next);
+      EXPECT_EQ(next.isMaximized(), c.maximised);
+      EXPECT_EQ(next.normalGeometry(), c.geometry);
+      if (c.maximised) {
+        next.showNormal();
+        QApplication::processEvents();
+      }
+      EXPECT_EQ(next.geometry(), c.geometry) << KelvoRc.GetString(key).toStdString();
+      if (c.maximised)
+        next.showMaximized();
+      QApplication::processEvents();
+      next.SaveLayout();
+      next.close();
+    }
+  }
+  KelvoRc.RemoveWithPrefix(QStringLiteral("Window.Brd."));
+}
+
+TEST(Layout, APositionOfAnEarlierReleaseGivesTheClientAreaItHeld)
+{
+  const QPoint origin = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+  const QRect client = QRect(50, 70, 450, 320).translated(origin);
+  const QRect atTop = QRect(50, 10, 450, 320).translated(origin);
+  // A frame as the window manager reports it: borders and a title bar.
+  const QRect framed = client.adjusted(-4, -24, 4, 4);
+  QString shownForm;
+  {
+    tWindow shown;
+    shown.setGeometry(client);
+    shown.show();
+    QApplication::processEvents();
+    shownForm = QString::fromLatin1(shown.saveGeometry().toBase64());
+  }
+  const struct {
+    const char* what;
+    QString value;
+    QRect client;
+    bool maximised;
+  } cases[] = {
+      {"saved by a shown window", shownForm, client, false},
+      {"version 3, frame not yet told", SavedGeometryBytes(3, client, client, false), client, false},
+      {"version 3, framed", SavedGeometryBytes(3, framed, client, false), client, false},
+      {"version 3, at the top of the screen", SavedGeometryBytes(3, atTop, atTop, false), atTop, false},
+      {"version 2", SavedGeometryBytes(2, client, client, false), client, false},
+      {"version 1", SavedGeometryBytes(1, framed, client, false), client, false},
+      {"maximised", SavedGeometryBytes(3, client, client, true), client, true},
+      {"maximised from the top of the screen", SavedGeometryBytes(3, atTop, atTop, true), atTop, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KelvoRc.RemoveWithPrefix(QStringLiteral("Window.Sch."));
+    KelvoRc.Set(QStringLiteral("Window.Sch.Position"), c.value);
+    tWindow window(wkSchematic);
+    ShowAsAtStart(window);
+    EXPECT_EQ(window.isMaximized(), c.maximised);
+    EXPECT_EQ(window.normalGeometry(), c.client);
+    if (c.maximised) {
+      window.showNormal();
+      QApplication::processEvents();
+    }
+    EXPECT_EQ(window.geometry(), c.client);
+    window.close();
+  }
+  // Data of no known form leaves the window as it was built.
+  for (const char* value : {"", "AAAA", "10 20 abc 30", "10 20 0 0", "1 2 3 4 sideways"}) {
+    SCOPED_TRACE(value);
+    KelvoRc.Set(QStringLiteral("Window.Sch.Position"), QLatin1String(value));
+    tWindow window(wkSchematic);
+    window.RestoreLayout();
+    EXPECT_EQ(window.size(), QSize(1200, 800));
+  }
+  KelvoRc.RemoveWithPrefix(QStringLiteral("Window.Sch."));
+}
+
+TEST(Layout, AWindowStoredOffEveryScreenComesBackOnThePrimaryScreen)
+{
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  const QRect away(area.right() + 2000, area.bottom() + 1500, 400, 300);
+  const struct {
+    const char* what;
+    QString value;
+    QSize size;
+  } cases[] = {
+      {"stored now", QStringLiteral("%1 %2 400 300").arg(away.x()).arg(away.y()), QSize(400, 300)},
+      {"above the screen", QStringLiteral("100 %1 400 300").arg(area.top() - 400), QSize(400, 300)},
+      {"of an earlier release", SavedGeometryBytes(3, away, away, false), QSize(400, 300)},
+      {"larger than the screen", QStringLiteral("-9000 -9000 %1 %2").arg(area.width() + 300).arg(area.height() + 200),
+       area.size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    KelvoRc.Set(QStringLiteral("Window.Lbr.Position"), c.value);
+    tWindow window(wkLibrary);
+    ShowAsAtStart(window);
+    EXPECT_EQ(window.size(), c.size);
+    EXPECT_TRUE(area.contains(window.geometry().topLeft()))
+        << window.geometry().x() << ' ' << window.geometry().y();
+    window.close();
+  }
+  // A window partly on the screen keeps its place.
+  const QRect partly(area.right() - 100, area.top() + 50, 400, 300);
+  KelvoRc.Set(QStringLiteral("Window.Lbr.Position"),
+              QStringLiteral("%1 %2 400 300").arg(partly.x()).arg(partly.y()));
+  tWindow window(wkLibrary);
+  ShowAsAtStart(window);
+  EXPECT_EQ(window.geometry(), partly);
+  KelvoRc.RemoveWithPrefix(QStringLiteral("Window.Lbr."));
 }
 
 // ---- A look at it ----
