@@ -176,10 +176,11 @@ bool WriteRequest::AskName()
   if (!programDirectoriesAllowed && (cControlPanel::IsInProgramDirectories(currentName) ||
                                      cControlPanel::IsInProgramDirectories(requestedPath))) {
     // Files shipped with the program are never overwritten: the same name is offered
-    // in the user's own folder for its type.
+    // in the user's own folder for its type. "@" alone names no file, so the drawing's
+    // own name is offered, not "@" read as a file in the folder above.
     rename = true;
     const QString source =
-      requestedName.isEmpty() || requestedName.startsWith(WriteReq::DialogMarker) ? currentName : requestedName;
+      requestedPath.isEmpty() || requestedName.startsWith(WriteReq::DialogMarker) ? currentName : requestedName;
     proposal = GetFileNamePart(source);
     currentName = ConcatPath(ExpandPathVariables(GetDefaultFolderForFile(proposal)), proposal);
     showDialog = true;

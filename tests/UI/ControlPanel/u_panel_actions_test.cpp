@@ -7,6 +7,7 @@
 #include "commands/commands.h"
 #include "controls/iconset.h"
 #include "dialog_driver.h"
+#include "dialogs/filedialog.h"
 #include "editor/editorwindows.h"
 #include "editor/windowfiles.h"
 #include "file_contents.h"
@@ -356,6 +357,79 @@ TEST_F(PanelExamples, AnExampleBoardOpensAsACopyWithItsSchematic)
   EXPECT_EQ(ReadFileBytes(opened), original);
   EXPECT_TRUE(QFileInfo::exists(Path(QStringLiteral("mine.brd"))))
       << chooser.asked.join(QLatin1Char('|')).toStdString() << answers.Texts().join(QLatin1Char('|')).toStdString();
+}
+
+// The demonstration project as a new user meets it: its board opened from the tree,
+// the switch to the schematic, then File > Save as... there, and back on the board, by
+// the menus and by the typed "WRITE @". Each window proposes its own drawing and kind,
+// also after the other one asked.
+TEST_F(PanelExamples, SaveAsInTheExampleCopysSchematicProposesTheSchematic)
+{
+  const QString demo = QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/examples/projects/examples/led-driver/");
+  for (const char* name : {"led-driver.brd", "led-driver.sch", "kelvo.epf"})
+    ASSERT_TRUE(QFile::copy(demo + QLatin1String(name), folder + QLatin1Char('/') + QLatin1String(name))) << name;
+  cPanelTreeFile* item = Item(folder + QStringLiteral("/led-driver.brd"));
+  ASSERT_TRUE(item);
+  answers.Answer(mbYes);
+  item->DefaultAction();
+  QPointer<cEditorWindow> board = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".brd"), false));
+  QPointer<cEditorWindow> schematic = qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".sch"), false));
+  ASSERT_TRUE(board && schematic) << answers.Texts().join(QLatin1Char('|')).toStdString();
+  ASSERT_TRUE(cTempFolder::Instance().Contains(schematic->GetDrawing()->GetFilePath()));
+  board->ProcessEvents();
+  schematic->ProcessEvents();
+  const auto entry = [](cEditorWindow* window, const QString& text) {
+    QAction* found = nullptr;
+    for (QAction* action : window->findChildren<QAction*>())
+      if (!found && action->text() == text)
+        found = action;
+    return found;
+  };
+  QStringList asked;
+  QStringList folders;
+  const cFileDialogContextHook previous = SetFileDialogContextHook([&](FileDialogContext& context) {
+    asked << context.title + QStringLiteral(": ") + GetFileNamePart(context.fileName) + QLatin1Char(' ') +
+               context.filters;
+    folders << QFileInfo(MakeAbsolutePath(context.fileName, context.directory)).absolutePath();
+    return QStringList();
+  });
+  const struct {
+    const char* what;
+    QPointer<cEditorWindow>& from;
+    const char* switchText;
+    QPointer<cEditorWindow>& to;
+    const char* proposed;
+  } steps[] = {
+      {"to the schematic", board, "S&witch to schematic", schematic, "Save as: led-driver.sch Schematics (*.sch)"},
+      {"back to the board", schematic, "S&witch to board", board, "Save as: led-driver.brd Boards (*.brd)"},
+      {"to the schematic again", board, "S&witch to schematic", schematic,
+       "Save as: led-driver.sch Schematics (*.sch)"},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.what);
+    ASSERT_TRUE(step.from && step.to);
+    QAction* switching = entry(step.from, QLatin1String(step.switchText));
+    ASSERT_TRUE(switching);
+    switching->trigger();
+    step.from->ProcessEvents();
+    step.to->ProcessEvents();
+    EXPECT_EQ(qobject_cast<cEditorWindow*>(FindWindowForFile(QStringLiteral(".sch"), false)), schematic.data())
+        << "the switch shows the pair's other window, it opens no new one";
+    QAction* saveAs = entry(step.to, QStringLiteral("Save &as..."));
+    ASSERT_TRUE(saveAs);
+    asked.clear();
+    folders.clear();
+    saveAs->trigger();
+    step.to->ProcessEvents();
+    TypeCommandLine(step.to, QStringLiteral("WRITE @;"));
+    EXPECT_EQ(asked, (QStringList{QLatin1String(step.proposed), QLatin1String(step.proposed)})) << "the menu's, then the typed";
+    EXPECT_EQ(folders.size(), 2);
+    if (folders.size() == 2)
+      EXPECT_EQ(folders[0], folders[1]) << "both in the user's folder for the kind";
+  }
+  SetFileDialogContextHook(previous);
+  EXPECT_TRUE(cTempFolder::Instance().Contains(board->GetDrawing()->GetFilePath())) << "a cancelled Save As saves nothing";
+  EXPECT_TRUE(cTempFolder::Instance().Contains(schematic->GetDrawing()->GetFilePath()));
 }
 
 TEST_F(PanelExamples, AnExampleOpensNothingWhenTheBoardWindowKeepsItsUnsavedBoard)
