@@ -519,59 +519,11 @@ struct StoredGeometry {
   bool fullScreen = false;
 };
 
-const QLatin1String MaximisedWord("maximized");
-const QLatin1String FullScreenWord("fullscreen");
-
-// "x y width height" of the client area, then "maximized" or "fullscreen" when it was
-// shown so. Put back with setGeometry, the client area lands where it was: restoreGeometry
-// pushed one that lay less than a presumed 20-pixel title bar below the top of the screen
-// down to it, so that a window without a frame, or with a thinner title bar, came back
-// lower; and a frame position read before the window manager told the frame's size is
-// only the client's.
-QString FormatStoredGeometry(const StoredGeometry& stored)
-{
-  QString text = QStringLiteral("%1 %2 %3 %4")
-                   .arg(stored.normal.x())
-                   .arg(stored.normal.y())
-                   .arg(stored.normal.width())
-                   .arg(stored.normal.height());
-  if (stored.maximised)
-    text += QLatin1Char(' ') + MaximisedWord;
-  if (stored.fullScreen)
-    text += QLatin1Char(' ') + FullScreenWord;
-  return text;
-}
-
-bool ParseStoredGeometry(const QString& text, StoredGeometry& stored)
-{
-  const QStringList parts = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-  if (parts.size() < 4)
-    return false;
-  int values[4];
-  for (int i = 0; i < 4; ++i) {
-    bool ok = false;
-    values[i] = parts[i].toInt(&ok);
-    if (!ok)
-      return false;
-  }
-  StoredGeometry read;
-  read.normal = QRect(values[0], values[1], values[2], values[3]);
-  if (!read.normal.isValid())
-    return false;
-  for (int i = 4; i < parts.size(); ++i) {
-    if (parts[i].compare(MaximisedWord, Qt::CaseInsensitive) == 0)
-      read.maximised = true;
-    else if (parts[i].compare(FullScreenWord, Qt::CaseInsensitive) == 0)
-      read.fullScreen = true;
-    else
-      return false;
-  }
-  stored = read;
-  return true;
-}
-
-// The bytes of QWidget::saveGeometry, which earlier releases stored: its normal
-// geometry is the client area in every version of that form, the frame only a guess.
+// The bytes of QWidget::saveGeometry. Its normal geometry is the client area in every
+// version of that form, the frame only a guess: restoreGeometry moves by that guess and
+// pushes a window that lay less than a presumed 20-pixel title bar below the top of the
+// screen down to it, so that a window without a frame, or with a thinner title bar, came
+// back lower. Put back with setGeometry, the client area lands where it was.
 bool ParseSavedGeometryBytes(const QByteArray& bytes, StoredGeometry& stored)
 {
   QDataStream stream(bytes);
@@ -588,7 +540,18 @@ bool ParseSavedGeometryBytes(const QByteArray& bytes, StoredGeometry& stored)
   quint8 maximised = 0;
   quint8 fullScreen = 0;
   stream >> frame >> normal >> screen >> maximised >> fullScreen;
-  if (stream.status() != QDataStream::Ok || !normal.isValid())
+  if (stream.status() != QDataStream::Ok)
+    return false;
+  if (!normal.isValid() && major >= 3) {
+    // A window never shown has no normal geometry of its own; the third version holds
+    // its geometry as well.
+    qint32 screenWidth = 0;
+    QRect geometry;
+    stream >> screenWidth >> geometry;
+    if (stream.status() == QDataStream::Ok)
+      normal = geometry;
+  }
+  if (!normal.isValid())
     return false;
   stored.normal = normal;
   stored.maximised = maximised != 0;
@@ -613,17 +576,6 @@ QRect KeptOnScreen(const QRect& rect)
   QRect moved(QPoint(0, 0), rect.size().boundedTo(area.size()));
   moved.moveCenter(area.center());
   return moved;
-}
-
-StoredGeometry GeometryOf(const QWidget* window)
-{
-  StoredGeometry stored;
-  stored.maximised = window->isMaximized();
-  stored.fullScreen = window->isFullScreen();
-  stored.normal = window->normalGeometry();
-  if (!stored.normal.isValid())
-    stored.normal = window->geometry();
-  return stored;
 }
 
 // setGeometry places the client area (static gravity under X11); move would place the
@@ -662,8 +614,7 @@ void cBaseWindow::SaveLayout()
       dock->setVisible(dock->IsVisibilityRequested());
   const QString prefix = MakeSettingsKey();
   KelvoRc.Set(prefix + QStringLiteral("Layout"), QString::fromLatin1(saveState(0).toBase64()));
-  KelvoRc.Set(prefix + QStringLiteral("Position"),
-              BaseWindowState::FormatStoredGeometry(BaseWindowState::GeometryOf(this)));
+  KelvoRc.Set(prefix + QStringLiteral("Position"), QString::fromLatin1(saveGeometry().toBase64()));
   SaveDockStates();
 }
 
@@ -708,10 +659,8 @@ bool cBaseWindow::ParseParameter(const QString& name, const QString& value, cons
   if (isVisible())
     return true;
   if (name == QLatin1String("POSITION")) {
-    // Settings of earlier releases hold the Base64 of saveGeometry.
     BaseWindowState::StoredGeometry stored;
-    if (BaseWindowState::ParseStoredGeometry(value, stored) ||
-        BaseWindowState::ParseSavedGeometryBytes(QByteArray::fromBase64(value.toLatin1()), stored))
+    if (BaseWindowState::ParseSavedGeometryBytes(QByteArray::fromBase64(value.toLatin1()), stored))
       BaseWindowState::ApplyGeometry(this, stored);
   }
   else if (name == QLatin1String("LAYOUT")) {

@@ -830,8 +830,8 @@ void ShowAsAtStart(tWindow& window)
   QApplication::processEvents();
 }
 
-// The settings of earlier releases: the Base64 of QWidget::saveGeometry in the form its
-// major version wrote.
+// A stored position: the Base64 of QWidget::saveGeometry in the form its major version
+// wrote, with the frame the window manager told or guessed.
 QString SavedGeometryBytes(quint16 major, const QRect& frame, const QRect& client, bool maximised)
 {
   QByteArray bytes;
@@ -904,7 +904,9 @@ TEST(Layout, AWindowComesBackWhereItWasAtEveryStart)
   KelvoRc.RemoveWithPrefix(QStringLiteral("Window.Brd."));
 }
 
-TEST(Layout, APositionOfAnEarlierReleaseGivesTheClientAreaItHeld)
+// Every version of saveGeometry's form gives the client area it held, whatever frame it
+// guessed.
+TEST(Layout, AStoredPositionGivesTheClientAreaItHeld)
 {
   const QPoint origin = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
   const QRect client = QRect(50, 70, 450, 320).translated(origin);
@@ -969,10 +971,13 @@ TEST(Layout, AWindowStoredOffEveryScreenComesBackOnThePrimaryScreen)
     QString value;
     QSize size;
   } cases[] = {
-      {"stored now", QStringLiteral("%1 %2 400 300").arg(away.x()).arg(away.y()), QSize(400, 300)},
-      {"above the screen", QStringLiteral("100 %1 400 300").arg(area.top() - 400), QSize(400, 300)},
-      {"of an earlier release", SavedGeometryBytes(3, away, away, false), QSize(400, 300)},
-      {"larger than the screen", QStringLiteral("-9000 -9000 %1 %2").arg(area.width() + 300).arg(area.height() + 200),
+      {"beside and below", SavedGeometryBytes(3, away, away, false), QSize(400, 300)},
+      {"above the screen", SavedGeometryBytes(3, QRect(100, area.top() - 400, 400, 300),
+                                              QRect(100, area.top() - 400, 400, 300), false), QSize(400, 300)},
+      {"in the second form", SavedGeometryBytes(2, away, away, false), QSize(400, 300)},
+      {"larger than the screen",
+       SavedGeometryBytes(3, QRect(-9000, -9000, area.width() + 300, area.height() + 200),
+                          QRect(-9000, -9000, area.width() + 300, area.height() + 200), false),
        area.size()},
   };
   for (const auto& c : cases) {
@@ -987,8 +992,7 @@ TEST(Layout, AWindowStoredOffEveryScreenComesBackOnThePrimaryScreen)
   }
   // A window partly on the screen keeps its place.
   const QRect partly(area.right() - 100, area.top() + 50, 400, 300);
-  KelvoRc.Set(QStringLiteral("Window.Lbr.Position"),
-              QStringLiteral("%1 %2 400 300").arg(partly.x()).arg(partly.y()));
+  KelvoRc.Set(QStringLiteral("Window.Lbr.Position"), SavedGeometryBytes(3, partly, partly, false));
   tWindow window(wkLibrary);
   ShowAsAtStart(window);
   EXPECT_EQ(window.geometry(), partly);
