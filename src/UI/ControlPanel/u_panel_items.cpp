@@ -475,6 +475,7 @@ void cPanelTreeDir::Setup()
   using namespace PanelItemState;
   isProject = false;
   shownAsEmptyProject = false;
+  shownAsOverview = false;
   if (!path.isEmpty())
     path = QDir::cleanPath(QDir(path).absolutePath());
   QString text;
@@ -489,6 +490,8 @@ void cPanelTreeDir::Setup()
         if (shownAsEmptyProject)
           text = TR("<b>Empty Project</b><p>\nUse the context menu to create new schematic or board files within "
                     "this project.");
+        else
+          shownAsOverview = text.trimmed().isEmpty();
         const QString current = ExpandPathVariables(GetProjectDirectory());
         SetUsed(!current.isEmpty() && ComparePaths(path, QDir::cleanPath(current)) == 0, false);
       } else {
@@ -497,8 +500,37 @@ void cPanelTreeDir::Setup()
       }
     }
   }
+  // The overview repeats the name beside it: the row's summary stays empty.
   SetSummaryText(GetFirstPlainTextLine(text));
-  SetDescription(text, true);
+  SetDescription(shownAsOverview ? ProjectOverview() : text, true);
+}
+
+QString cPanelTreeDir::ProjectOverview() const
+{
+  const QDir folder(path);
+  QStringList drawings;
+  const struct {
+    const char* label;
+    const char* filter;
+  } kinds[] = {{QT_TR_NOOP("Schematic"), "*.sch"},
+               {QT_TR_NOOP("Board"), "*.brd"},
+               {QT_TR_NOOP("Library"), "*.lbr"}};
+  for (const auto& kind : kinds) {
+    QStringList names = folder.entryList({QLatin1String(kind.filter)}, QDir::Files);
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+      return MakeNaturalSortKey(a) < MakeNaturalSortKey(b);
+    });
+    for (const QString& name : names)
+      drawings << QStringLiteral("%1: %2").arg(TR(kind.label), name.toHtmlEscaped());
+  }
+  QString html = TR("<b>Project %1</b>").arg(folder.dirName().toHtmlEscaped()) + QStringLiteral("\n<p>\n");
+  if (drawings.isEmpty())
+    html += TR("No schematic or board yet: use the context menu to create new schematic or board files within "
+               "this project.");
+  else
+    html += drawings.join(QStringLiteral("<br>\n")) + QStringLiteral("\n<p>\n") +
+            TR("Select a drawing to see its preview; double-click it to open it.");
+  return html;
 }
 
 QString cPanelTreeDir::ReadDescriptionFile()
@@ -673,7 +705,7 @@ bool cPanelTreeDir::Refresh(const QString& changedPath, bool dropPreview)
     return false;
   if (!several && IsProjectsFilter(nameFilter) && !path.isEmpty() &&
       (QFileInfo::exists(path + QLatin1Char('/') + projectFile) != isProject ||
-       (isProject && shownAsEmptyProject != HoldsOnlyTheProjectFile())))
+       (isProject && (shownAsOverview || shownAsEmptyProject != HoldsOnlyTheProjectFile()))))
     Setup();
   else if (!several && !path.isEmpty() &&
            (changedPath.isEmpty() || ComparePaths(changedPath, path + QLatin1Char('/') + descriptionFile) == 0))

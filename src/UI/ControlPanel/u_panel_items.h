@@ -201,12 +201,16 @@ private:
   bool RenameLink(const QString& newName);
   // The folder holds the project file alone.
   bool HoldsOnlyTheProjectFile() const;
+  // What a project without a description of its own shows: its name and drawings.
+  QString ProjectOverview() const;
 
   bool several = false;
   bool root = false;
   bool isProject = false;
   // The description says "Empty Project": it goes once the project holds a file.
   bool shownAsEmptyProject = false;
+  // The description lists the project's drawings: it follows the files of the folder.
+  bool shownAsOverview = false;
   bool inProgramDirectory = false;
   QString nameFilter;
   QString linkPath;

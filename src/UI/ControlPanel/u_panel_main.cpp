@@ -33,11 +33,13 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QVersionNumber>
 
+#include <algorithm>
 #include <memory>
 
 namespace PanelTreeState {
@@ -72,6 +74,8 @@ cPanelTree::cPanelTree(QWidget* parent) : cTreeWidget(parent, QStringLiteral("Co
   connect(this, &QTreeWidget::itemExpanded, this, &cPanelTree::slotItemExpanded);
   connect(this, &QWidget::customContextMenuRequested, this, &cPanelTree::slotContextMenu);
   connect(this, &QTreeWidget::itemChanged, this, &cPanelTree::slotCommitData);
+  connect(this, &QTreeWidget::itemExpanded, this, &cPanelTree::FitNameColumnLater);
+  connect(model(), &QAbstractItemModel::rowsInserted, this, &cPanelTree::FitNameColumnLater);
   if (auto* panel = qobject_cast<cControlPanel*>(window())) {
     connect(panel, &cControlPanel::UpdateTree, this, &cPanelTree::slotUpdate);
     connect(panel, &cControlPanel::SortTree, this, &cPanelTree::slotSort);
@@ -87,6 +91,39 @@ cPanelTree::~cPanelTree()
   // A rename still open goes with the tree: another tree must not take its old name
   // for one of its own items.
   PanelTreeState::RenameText() = QString();
+}
+
+void cPanelTree::FitNameColumnLater()
+{
+  if (nameFitPending)
+    return;
+  nameFitPending = true;
+  QTimer::singleShot(0, this, &cPanelTree::FitNameColumn);
+}
+
+void cPanelTree::FitNameColumn()
+{
+  nameFitPending = false;
+  // A hidden tree has no width to share yet: its first show fits it.
+  if (!isVisible())
+    return;
+  // The view measures the open rows with their indentation, as resizeColumnToContents does.
+  int needed = sizeHintForColumn(0);
+  if (!header()->isHidden())
+    needed = std::max(needed, header()->sectionSizeHint(0));
+  // A deep tree must not push the descriptions out of the window: past two thirds of the
+  // view the names are cut as before, and a width the user chose wider is kept.
+  const int room = viewport()->width() * 2 / 3;
+  if (room > 0)
+    needed = std::min(needed, room);
+  if (needed > columnWidth(0))
+    setColumnWidth(0, needed);
+}
+
+void cPanelTree::showEvent(QShowEvent* event)
+{
+  cTreeWidget::showEvent(event);
+  FitNameColumnLater();
 }
 
 const QIcon* cPanelTree::IconForFile(const QString& path)

@@ -12,6 +12,7 @@
 
 class QAction;
 class QMimeData;
+class QShowEvent;
 class QPushButton;
 class QStackedWidget;
 class QTreeWidgetItem;
@@ -52,6 +53,7 @@ protected:
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void startDrag(Qt::DropActions supportedActions) override;
+  void showEvent(QShowEvent* event) override;
 
 public slots:
   // Makes the next item current that matches the bar's words.
@@ -69,7 +71,14 @@ private slots:
   void slotUpdate(QString Name, QString Selected, bool IsProject, bool Explicitely, bool ForceOpen);
 
 private:
+  // Folders fill themselves when opened, so the Name column sized at the first build
+  // knows only the top-level entries: it widens to the names that come into view, on
+  // the next turn of the event loop, once for a burst of new rows.
+  void FitNameColumnLater();
+  void FitNameColumn();
+
   cPanelTreeDir* projectsItem = nullptr;
+  bool nameFitPending = false;
   bool updating = false;
   bool dragging = false;
   // Items keep pointers to these icons: a deque never moves what it holds.

@@ -21,10 +21,13 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QMenu>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTreeWidgetItemIterator>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -36,6 +39,15 @@ QTreeWidgetItem* ChildNamed(QTreeWidgetItem* item, const QString& name)
     if (item->child(i)->text(0) == name)
       return item->child(i);
   return nullptr;
+}
+
+// The model index of the item's name cell.
+QModelIndex NameIndex(const QTreeWidget* tree, QTreeWidgetItem* item)
+{
+  QTreeWidgetItem* parent = item->parent();
+  if (!parent)
+    return tree->model()->index(tree->indexOfTopLevelItem(item), 0);
+  return tree->model()->index(parent->indexOfChild(item), 0, NameIndex(tree, parent));
 }
 
 TEST(PanelScreenshot, LibrariesAndProjectsOpenWithABoardPreviewed)
@@ -259,6 +271,122 @@ TEST(PanelScreenshot, AProjectRowFollowsItsFilesAndTheUsedMarksHaveToolTips)
   EXPECT_FALSE(shot.isNull());
   panel->CloseProject();
   UseLibraryFile(false, project + QStringLiteral("/mylib.lbr"));
+  CloseEditorWindowsAndPanel();
+}
+
+// The panel as a new user meets it: the program's style sheet, the bundled libraries and
+// the demonstration project beside a project of the user's own, their folders open. Every
+// name shows whole in a Name column that is not much wider than its widest name, the
+// Description column stays in view, and a selected project fills the preview pane.
+TEST(PanelScreenshot, OpenFoldersShowWholeNamesAndASelectedProjectIsPreviewed)
+{
+  CloseEditorWindowsAndPanel();
+  const tApplicationSheet sheet;
+  LoadSvgIcons(GetProgramFolder());
+  QTemporaryDir home;
+  const QString install = QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/");
+  const QString libraries = home.filePath(QStringLiteral("libraries"));
+  const QString projects = home.filePath(QStringLiteral("projects"));
+  const QString own = projects + QStringLiteral("/blinky");
+  ASSERT_TRUE(QDir().mkpath(libraries) && QDir().mkpath(own));
+  for (const char* name : {"kelvo-connectors.lbr", "kelvo-passives.lbr"})
+    ASSERT_TRUE(WriteFileBytes(libraries + QLatin1Char('/') + QLatin1String(name),
+                               ReadFileBytes(install + QStringLiteral("cache/lbr/") + QLatin1String(name))));
+  const QString demo = install + QStringLiteral("examples/projects/examples/led-driver/");
+  ASSERT_TRUE(WriteFileBytes(own + QStringLiteral("/kelvo.epf"), ReadFileBytes(demo + QStringLiteral("kelvo.epf"))));
+  ASSERT_TRUE(WriteFileBytes(own + QStringLiteral("/blinky.sch"), ReadFileBytes(demo + QStringLiteral("led-driver.sch"))));
+  ASSERT_TRUE(WriteFileBytes(own + QStringLiteral("/blinky.brd"), ReadFileBytes(demo + QStringLiteral("led-driver.brd"))));
+  std::vector<std::unique_ptr<cScopedSetting>> settings;
+  settings.push_back(std::make_unique<cScopedSetting>("Directories.UseSystemDirs", "0"));
+  settings.push_back(std::make_unique<cScopedSetting>("ControlPanel.Header1", nullptr));
+  settings.push_back(std::make_unique<cScopedSetting>("ControlPanel.Splitter.Sizes", nullptr));
+  settings.push_back(std::make_unique<cScopedSetting>("Project.Dir", nullptr));
+  settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.Lbr"), libraries));
+  settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.Epf"),
+                                                      projects + QLatin1Char(';') + install +
+                                                          QStringLiteral("examples/projects/examples")));
+  for (const char* kind : {"Dbl", "Dru", "Ulp", "Scr", "Cam", "SimModels"})
+    settings.push_back(std::make_unique<cScopedSetting>(QStringLiteral("Directories.") + QLatin1String(kind),
+                                                        home.filePath(QLatin1String(kind))));
+  cMessageAnswers answers;
+
+  cControlPanel* panel = cControlPanel::Instance();
+  panel->resize(1000, 640);
+  panel->show();
+  QApplication::processEvents();
+  cPanelTree* tree = panel->GetMain()->GetTree();
+  QTreeWidgetItem* librariesEntry = tree->topLevelItem(0);
+  QTreeWidgetItem* projectsEntry = tree->topLevelItem(tree->topLevelItemCount() - 1);
+  ASSERT_EQ(librariesEntry->text(0), QStringLiteral("Libraries"));
+  ASSERT_EQ(projectsEntry->text(0), QStringLiteral("Projects"));
+  librariesEntry->setExpanded(true);
+  QTreeWidgetItem* userLibraries = ChildNamed(librariesEntry, QStringLiteral("libraries"));
+  ASSERT_NE(userLibraries, nullptr);
+  userLibraries->setExpanded(true);
+  ASSERT_NE(ChildNamed(userLibraries, QStringLiteral("kelvo-connectors.lbr")), nullptr);
+  projectsEntry->setExpanded(true);
+  QTreeWidgetItem* examples = ChildNamed(projectsEntry, QStringLiteral("examples"));
+  QTreeWidgetItem* mine = ChildNamed(projectsEntry, QStringLiteral("projects"));
+  ASSERT_TRUE(examples && mine);
+  examples->setExpanded(true);
+  mine->setExpanded(true);
+  QTreeWidgetItem* ledDriver = ChildNamed(examples, QStringLiteral("led-driver"));
+  QTreeWidgetItem* blinky = ChildNamed(mine, QStringLiteral("blinky"));
+  ASSERT_TRUE(ledDriver && blinky);
+  ledDriver->setExpanded(true);
+  blinky->setExpanded(true);
+  ASSERT_NE(ChildNamed(ledDriver, QStringLiteral("led-driver.brd")), nullptr);
+  QApplication::processEvents();
+
+  // What a row needs: its indentation, then its icon and whole name as the view measures them.
+  const int nameLeft = tree->header()->sectionViewportPosition(0);
+  int widest = 0;
+  for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+    QTreeWidgetItem* item = *it;
+    bool shown = true;
+    for (QTreeWidgetItem* up = item->parent(); up && shown; up = up->parent())
+      shown = up->isExpanded();
+    if (!shown)
+      continue;
+    const QModelIndex index = NameIndex(tree, item);
+    ASSERT_TRUE(index.isValid());
+    const int needed = tree->visualItemRect(item).left() - nameLeft + tree->sizeHintForIndex(index).width();
+    widest = std::max(widest, needed);
+    EXPECT_GE(tree->columnWidth(0), needed) << "cut: " << item->text(0).toStdString();
+  }
+  EXPECT_LE(tree->columnWidth(0), widest + 40) << "widest name needs " << widest;
+  EXPECT_LT(tree->header()->sectionViewportPosition(2) + 40, tree->viewport()->width())
+      << "the Description column in view";
+
+  struct tProjectCase {
+    const char* what;
+    QTreeWidgetItem* item;
+  };
+  for (const tProjectCase& project : {tProjectCase{"the demonstration project", ledDriver},
+                                      tProjectCase{"a project of the user's own", blinky}}) {
+    SCOPED_TRACE(project.what);
+    tree->setCurrentItem(project.item);
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 300)
+      QApplication::processEvents(QEventLoop::AllEvents, 10);
+    cPanelDisplay* pane = cPanelDisplay::Instance();
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->isVisible());
+    EXPECT_FALSE(pane->toPlainText().trimmed().isEmpty());
+    EXPECT_TRUE(pane->toPlainText().contains(project.item->text(0))) << pane->toPlainText().toStdString();
+    EXPECT_GT(CountInk(pane->viewport()->grab().toImage()), 0) << "a pane of one colour";
+  }
+  // A drawing saved into the project later is listed too.
+  const QString library = own + QStringLiteral("/blinky-parts.lbr");
+  ASSERT_TRUE(WriteFileBytes(library, ReadFileBytes(libraries + QStringLiteral("/kelvo-passives.lbr"))));
+  NotifyFileChanged(library);
+  QApplication::processEvents();
+  EXPECT_TRUE(cPanelDisplay::Instance()->toPlainText().contains(QStringLiteral("blinky-parts.lbr")))
+      << cPanelDisplay::Instance()->toPlainText().toStdString();
+  EXPECT_TRUE(blinky->text(2).isEmpty()) << "the row does not repeat the project's name";
+  const QImage shot = SaveScreenshot(panel, QStringLiteral("control_panel_whole_names_project_preview"));
+  EXPECT_FALSE(shot.isNull());
   CloseEditorWindowsAndPanel();
 }
 
