@@ -101,16 +101,22 @@ void cPanelTree::FitNameColumnLater()
   QTimer::singleShot(0, this, &cPanelTree::FitNameColumn);
 }
 
+int cPanelTree::NameColumnNeeds() const
+{
+  // The view measures the open rows with their indentation, as resizeColumnToContents does.
+  int needed = sizeHintForColumn(0);
+  if (!header()->isHidden())
+    needed = std::max(needed, header()->sectionSizeHint(0));
+  return needed;
+}
+
 void cPanelTree::FitNameColumn()
 {
   nameFitPending = false;
   // A hidden tree has no width to share yet: its first show fits it.
   if (!isVisible())
     return;
-  // The view measures the open rows with their indentation, as resizeColumnToContents does.
-  int needed = sizeHintForColumn(0);
-  if (!header()->isHidden())
-    needed = std::max(needed, header()->sectionSizeHint(0));
+  int needed = NameColumnNeeds();
   // A deep tree must not push the descriptions out of the window: past two thirds of the
   // view the names are cut as before, and a width the user chose wider is kept.
   const int room = viewport()->width() * 2 / 3;
@@ -558,8 +564,13 @@ void BuildTopLevelItems(cPanelTree* tree)
       tree->SetProjectsItem(item);
   }
   tree->setCurrentItem(nullptr);
-  if (first)
-    tree->resizeColumnToContents(0);
+  // Measuring polishes the tree, which restores the widths of the last run first: a
+  // Name column the user left wider stays so.
+  if (first) {
+    const int needed = tree->NameColumnNeeds();
+    if (needed > tree->columnWidth(0))
+      tree->setColumnWidth(0, needed);
+  }
   tree->setSortingEnabled(true);
 }
 

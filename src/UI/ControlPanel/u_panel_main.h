@@ -32,6 +32,8 @@ public:
   cPanelTreeDir* GetProjectsItem() const { return projectsItem; }
   void SetProjectsItem(cPanelTreeDir* item) { projectsItem = item; }
   bool IsUpdating() const { return updating; }
+  // The width the Name column needs for the rows in view, indentation included.
+  int NameColumnNeeds() const;
 
   // The name of the item whose in-place editor is open; null while no rename runs.
   static const QString& GetRenameText();

@@ -20,6 +20,7 @@
 #include "UI/ControlPanel/u_panel_main.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -84,6 +85,30 @@ TEST_F(PanelFolders, TopLevelEntriesKeepTheirKindOrderInBothDirections)
   EXPECT_EQ(TopLevelNames(tree), reversed);
   ASSERT_NE(tree.GetProjectsItem(), nullptr);
   EXPECT_EQ(tree.GetProjectsItem()->text(0), QStringLiteral("Projects"));
+}
+
+// The tree takes back the widths it had when the last run ended; the fit to the entries
+// that follows may widen the Name column to whole names but never narrows it.
+TEST_F(PanelFolders, TheNameColumnKeepsTheWidthOfTheLastRunWhenItFitsTheEntries)
+{
+  struct tCase {
+    const char* stored;
+    int width;  // 0: as wide as the entries need
+  };
+  for (const tCase& c : {tCase{nullptr, 0}, tCase{"1 0:300 1:20 2:104 3:120", 300},
+                         tCase{"1 0:40 1:20 2:104 3:120", 0}}) {
+    SCOPED_TRACE(c.stored ? c.stored : "nothing stored");
+    const cScopedSetting stored("ControlPanel.Header1", c.stored);
+    cPanelTree tree(nullptr);
+    BuildTopLevelItems(&tree);
+    tree.resize(700, 400);
+    tree.show();
+    QApplication::processEvents();
+    const int needed = tree.NameColumnNeeds();
+    EXPECT_GT(needed, 40);
+    EXPECT_EQ(tree.columnWidth(0), c.width ? c.width : needed);
+    tree.hide();
+  }
 }
 
 TEST_F(PanelFolders, AnEmptyListHasNoEntryButTheLibrariesAreAlwaysThere)
