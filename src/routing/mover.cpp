@@ -1,6 +1,7 @@
 #include "routing/mover.h"
 
 #include "checks/connectivitygraph.h"
+#include "checks/designrules.h"
 #include "checks/drcobserver.h"
 #include "commands/commands.h"
 #include "cstools.h"
@@ -30,6 +31,7 @@
 #include "model/o_wire.h"
 #include "optionvariables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -149,6 +151,355 @@ tPoint PlacedPinPosition(const oAny* instance, const oAny* pin)
   return GetInstanceTransformation(instance).TransformPoint(CenterOf(pin));
 }
 
+// ---- Copper of different signals after a move step ----
+
+// A piece of a signal's copper: a wire's straight segment, or a pad by its box.
+struct tCopper {
+  tPoint a, b;
+  int32_t halfWidth = 0;
+  // The wire's layer; 17 for a pad on every copper layer.
+  int layer = 0;
+  bool pad = false;
+  // Not the course it had before the step: only where one of two pieces is new can they
+  // meet where they did not.
+  bool changed = false;
+  cBox box;
+  // Where the piece comes from: the wire before the step, the pad's box before it.
+  const oWire* source = nullptr;
+  cBox padBefore;
+};
+using tCopperList = std::vector<tCopper>;
+
+constexpr int PadsLayer = 17;
+
+tCopper WireCopper(tPoint a, tPoint b, int32_t width, int layer, bool changed)
+{
+  tCopper copper;
+  copper.a = a;
+  copper.b = b;
+  copper.halfWidth = width / 2;
+  copper.layer = layer;
+  copper.changed = changed;
+  copper.box = cBox(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y))
+                   .Inflated(copper.halfWidth);
+  return copper;
+}
+
+bool OnOneLayer(const tCopper& one, const tCopper& other)
+{
+  const auto copperLayer = [](int layer) { return layer >= 1 && layer <= 16; };
+  if (one.layer == PadsLayer)
+    return copperLayer(other.layer) || other.layer == PadsLayer;
+  if (other.layer == PadsLayer)
+    return copperLayer(one.layer);
+  return one.layer == other.layer;
+}
+
+double PointToSegment(tPoint p, tPoint a, tPoint b)
+{
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double length = dx * dx + dy * dy;
+  double t = length > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / length : 0;
+  t = std::max(0.0, std::min(1.0, t));
+  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+int Side(tPoint o, tPoint a, tPoint b)
+{
+  const double cross = (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
+  return (cross > 0) - (cross < 0);
+}
+
+double SegmentToSegment(tPoint a1, tPoint a2, tPoint b1, tPoint b2)
+{
+  if (Side(a1, a2, b1) * Side(a1, a2, b2) < 0 && Side(b1, b2, a1) * Side(b1, b2, a2) < 0)
+    return 0;
+  return std::min({PointToSegment(a1, b1, b2), PointToSegment(a2, b1, b2), PointToSegment(b1, a1, a2),
+                   PointToSegment(b2, a1, a2)});
+}
+
+double SegmentToBox(tPoint a, tPoint b, const cBox& box)
+{
+  if (box.Contains(a.x, a.y) || box.Contains(b.x, b.y))
+    return 0;
+  const tPoint corners[4] = {{box.left, box.bottom}, {box.right, box.bottom}, {box.right, box.top}, {box.left, box.top}};
+  double distance = std::numeric_limits<double>::infinity();
+  for (int i = 0; i < 4; ++i)
+    distance = std::min(distance, SegmentToSegment(a, b, corners[i], corners[(i + 1) % 4]));
+  return distance;
+}
+
+// Whether the two pieces come closer than the clearance; pads against pads are the
+// parts' own affair, not the tracks'.
+bool Meet(const tCopper& one, const tCopper& other, int32_t clearance)
+{
+  if (one.pad && other.pad)
+    return false;
+  if (!OnOneLayer(one, other) || !one.box.Inflated(clearance).Overlaps(other.box))
+    return false;
+  double distance = 0;
+  if (one.pad)
+    distance = SegmentToBox(other.a, other.b, one.box);
+  else if (other.pad)
+    distance = SegmentToBox(one.a, one.b, other.box);
+  else
+    distance = SegmentToSegment(one.a, one.b, other.a, other.b);
+  return distance - one.halfWidth - other.halfWidth < clearance;
+}
+
+// A new course of a wire: what a course laid anew can keep clear. A moved pad that
+// lands on a track that stays is the place's fault, not the course's.
+bool IsNewCourse(const tCopper& copper)
+{
+  return copper.changed && !copper.pad;
+}
+
+// The piece as it was before the step.
+tCopper Before(const tCopper& copper)
+{
+  if (copper.pad) {
+    tCopper before = copper;
+    before.box = copper.padBefore;
+    before.a = before.b = tPoint(before.box.GetCenterX(), before.box.GetCenterY());
+    return before;
+  }
+  if (!copper.source)
+    return copper;
+  return WireCopper(copper.source->OneEnd(), copper.source->OtherEnd(), copper.source->width, copper.source->layer,
+                    false);
+}
+
+cBox NewCoursesBox(const tCopperList& list)
+{
+  cBox box;
+  for (const tCopper& copper : list)
+    if (IsNewCourse(copper))
+      box.Unite(copper.box);
+  return box;
+}
+
+// Whether a new course of a wire in one list meets a piece of the other, or a piece of
+// the one meets a new course in the other, where the two did not meet before the step.
+bool NewlyMeet(const tCopperList& one, const tCopperList& other, int32_t clearance)
+{
+  const cBox otherNew = NewCoursesBox(other).Inflated(clearance);
+  for (const tCopper& p : one) {
+    if (!IsNewCourse(p) && (otherNew.IsEmpty() || !p.box.Overlaps(otherNew)))
+      continue;
+    for (const tCopper& q : other)
+      if ((IsNewCourse(p) || IsNewCourse(q)) && Meet(p, q, clearance) && !Meet(Before(p), Before(q), clearance))
+        return true;
+  }
+  return false;
+}
+
+// The signal's copper as the result leaves it: its wires' new courses and its moved
+// pads.
+tCopperList CopperOf(const tOrthoResultMap& result, const std::vector<std::pair<oAny*, cBox>>& pads)
+{
+  tCopperList list;
+  for (const auto& [object, segments] : result) {
+    const oWire* wire = object->ToWire();
+    if (!wire || wire->IsAirWire())
+      continue;
+    const bool unchanged = segments.size() == 1 && wire->GetEndAt(tPoint(segments[0].x1, segments[0].y1)) >= 0 &&
+                           wire->GetEndAt(tPoint(segments[0].x2, segments[0].y2)) >= 0;
+    for (const tOrthoSegment& s : segments) {
+      list.push_back(WireCopper(tPoint(s.x1, s.y1), tPoint(s.x2, s.y2), wire->width, wire->layer, !unchanged));
+      list.back().source = wire;
+    }
+  }
+  for (const auto& [contact, box] : pads) {
+    tCopper copper;
+    copper.pad = true;
+    copper.changed = true;
+    copper.layer = contact->ToContact() ? contact->ToContact()->GetLayer() : PadsLayer;
+    copper.box = box;
+    copper.padBefore = contact->GetBoundingBox();
+    copper.a = copper.b = tPoint(box.GetCenterX(), box.GetCenterY());
+    list.push_back(copper);
+  }
+  return list;
+}
+
+// A chain of a signal's wires from a moved pad: its vertices from the pad on, and the
+// wire between each two.
+struct tPadChain {
+  tPoint pad;
+  tPoint movedPad;
+  std::vector<tPoint> vertices;
+  std::vector<oWire*> wires;
+};
+
+// The chain from the pad along wires of one layer that meet no other wire, via or pad,
+// up to where that ends; false when the pad has no single straight wire, or the chain
+// ends at another pad that moves.
+bool FollowPadChain(const std::vector<oWire*>& wires, const std::vector<tPoint>& terminals,
+                    const std::vector<tPoint>& movedPads, const oContact* contact, tPadChain& chain)
+{
+  constexpr std::size_t MaxChainWires = 32;
+  const tPoint pad = CenterOf(contact);
+  oWire* first = nullptr;
+  for (oWire* wire : wires)
+    if (wire->GetEndAt(pad) >= 0 && contact->ConnectsAt(pad.x, pad.y, wire->layer)) {
+      if (first)
+        return false;
+      first = wire;
+    }
+  if (!first)
+    return false;
+  chain.pad = pad;
+  chain.vertices = {pad};
+  const auto isTerminal = [&](tPoint p) { return std::find(terminals.begin(), terminals.end(), p) != terminals.end(); };
+  for (oWire* wire = first; wire;) {
+    if (wire->curve != 0 || std::find(chain.wires.begin(), chain.wires.end(), wire) != chain.wires.end())
+      return false;
+    tPoint next;
+    if (!wire->GetOtherEnd(chain.vertices.back(), next))
+      return false;
+    chain.wires.push_back(wire);
+    chain.vertices.push_back(next);
+    if (std::find(movedPads.begin(), movedPads.end(), next) != movedPads.end())
+      return false;
+    if (isTerminal(next) || chain.wires.size() >= MaxChainWires)
+      break;
+    oWire* following = nullptr;
+    int meeting = 0;
+    for (oWire* other : wires)
+      if (other != wire && other->layer == wire->layer && other->GetEndAt(next) >= 0) {
+        following = other;
+        ++meeting;
+      }
+    wire = meeting == 1 ? following : nullptr;
+  }
+  return true;
+}
+
+int64_t Sign(int64_t value)
+{
+  return (value > 0) - (value < 0);
+}
+
+double Length(tPoint a, tPoint b)
+{
+  return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+}
+
+// The ways from a to b in the allowed directions with at most one bend: straight when
+// the two lie on one, otherwise diagonal first, straight first, and the two right-angled
+// ones.
+std::vector<std::vector<tPoint>> LegsBetween(tPoint a, tPoint b)
+{
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  if (dx == 0 || dy == 0 || std::llabs(dx) == std::llabs(dy))
+    return {{a, b}};
+  const int64_t m = std::min(std::llabs(dx), std::llabs(dy));
+  const tPoint diagonal(int32_t(a.x + Sign(dx) * m), int32_t(a.y + Sign(dy) * m));
+  const tPoint straight(int32_t(b.x - Sign(dx) * m), int32_t(b.y - Sign(dy) * m));
+  return {{a, diagonal, b}, {a, straight, b}, {a, tPoint(b.x, a.y), b}, {a, tPoint(a.x, b.y), b}};
+}
+
+// Where the ray from p in the direction d meets the line through a and b, not behind p;
+// false when it runs parallel.
+bool RayMeetsLine(tPoint p, tPoint d, tPoint a, tPoint b, tPoint& at, double& along)
+{
+  const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+  const double denominator = double(d.x) * ey - double(d.y) * ex;
+  if (std::fabs(denominator) < 1e-9)
+    return false;
+  const double wx = double(a.x) - p.x, wy = double(a.y) - p.y;
+  const double t = (wx * ey - wy * ex) / denominator;
+  if (t <= 0)
+    return false;
+  along = (wx * d.y - wy * d.x) / denominator;
+  at = tPoint(int32_t(std::llround(p.x + t * d.x)), int32_t(std::llround(p.y + t * d.y)));
+  return true;
+}
+
+// No turn of the course sharper than a right angle.
+bool TurnsGently(const std::vector<tPoint>& course)
+{
+  for (std::size_t i = 2; i < course.size(); ++i) {
+    const double ax = double(course[i - 1].x) - course[i - 2].x, ay = double(course[i - 1].y) - course[i - 2].y;
+    const double bx = double(course[i].x) - course[i - 1].x, by = double(course[i].y) - course[i - 1].y;
+    if (ax * bx + ay * by < 0)
+      return false;
+  }
+  return true;
+}
+
+// A new course of a chain: wire `kept` takes the course, the wires before it go.
+struct tChainCourse {
+  std::vector<tPoint> points;
+  std::size_t kept = 0;
+  double cost = std::numeric_limits<double>::infinity();
+};
+
+// The courses from the moved pad that join the chain at one of its vertices or on the
+// line of one of its wires, cheapest first by length and bends; the order of the
+// candidates decides among equal costs.
+std::vector<tChainCourse> ChainCourses(const tPadChain& chain)
+{
+  constexpr double BendCost = 0.2 * 320000;
+  std::vector<tChainCourse> courses;
+  const auto add = [&](std::vector<tPoint> points, std::size_t kept) {
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    if (points.size() < 2)
+      return;
+    // The course goes on along the chain after the kept wire: no sharp turn onto it.
+    std::vector<tPoint> whole = points;
+    if (kept + 2 < chain.vertices.size())
+      whole.push_back(chain.vertices[kept + 2]);
+    if (!TurnsGently(whole))
+      return;
+    // The whole course to the chain's end, with its bends.
+    whole.insert(whole.end(), chain.vertices.begin() + std::ptrdiff_t(std::min(kept + 3, chain.vertices.size())),
+                 chain.vertices.end());
+    tChainCourse course;
+    // A joint costs a unit, so that of two courses alike the one of fewer wires wins.
+    course.cost = double(whole.size());
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+      course.cost += Length(whole[i - 1], whole[i]);
+      if (i > 1 && Side(whole[i - 2], whole[i - 1], whole[i]) != 0)
+        course.cost += BendCost;
+    }
+    course.points = std::move(points);
+    course.kept = kept;
+    courses.push_back(std::move(course));
+  };
+  const std::size_t count = chain.wires.size();
+  // Joined at a vertex: the wire that ended there takes the legs.
+  for (std::size_t vertex = 1; vertex <= count; ++vertex)
+    for (const std::vector<tPoint>& legs : LegsBetween(chain.movedPad, chain.vertices[vertex]))
+      add(legs, vertex - 1);
+  // Joined on a wire's line: the wire is cut or lengthened to where one leg meets it.
+  static const tPoint Directions[8] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}, {0, -1}, {1, -1}};
+  for (std::size_t wire = 1; wire < count; ++wire) {
+    const tPoint from = chain.vertices[wire], to = chain.vertices[wire + 1];
+    for (const tPoint d : Directions) {
+      tPoint at;
+      double along = 0;
+      if (RayMeetsLine(chain.movedPad, d, from, to, at, along) && along < 1 && at != to)
+        add({chain.movedPad, at, to}, wire);
+    }
+  }
+  std::stable_sort(courses.begin(), courses.end(),
+                   [](const tChainCourse& a, const tChainCourse& b) { return a.cost < b.cost; });
+  return courses;
+}
+
+// The copper of the chain's new course.
+tCopperList CourseCopper(const tPadChain& chain, const tChainCourse& course)
+{
+  tCopperList list;
+  const oWire* wire = chain.wires[course.kept];
+  for (std::size_t i = 1; i < course.points.size(); ++i) {
+    list.push_back(WireCopper(course.points[i - 1], course.points[i], wire->width, wire->layer, true));
+    list.back().source = wire;
+  }
+  return list;
+}
+
 } // namespace MoverDetail
 
 using namespace MoverDetail;
@@ -261,6 +612,8 @@ void cMover::Release(bool final)
   m_stationaryConnections.clear();
   m_airwireCache.clear();
   m_stretchedWires = {};
+  m_standingWires.clear();
+  m_standingWiresCollected = false;
 }
 
 void cMover::Reset()
@@ -507,11 +860,17 @@ bool cMover::Move(int32_t x, int32_t y, cRotation rotation, bool control, bool s
   m_transformation.Init(rotation, x, y, m_referenceX, m_referenceY);
   const cTransformation& transformation = m_transformation;
 
+  // Every signal's course is worked out before any is written, so that those that
+  // would run into each other can be told apart first.
+  std::vector<std::pair<oAny*, tOrthoResultMap>> results;
+  results.reserve(m_orthoMovers.size());
   for (auto& [owner, orthoMover] : m_orthoMovers) {
-    tOrthoResultMap result;
-    orthoMover->Move(transformation, 0, result);
-    ApplyOrthogonalResult(owner, result);
+    results.emplace_back(owner, tOrthoResultMap());
+    orthoMover->Move(transformation, 0, results.back().second);
   }
+  KeepSignalsApart(results);
+  for (const auto& [owner, result] : results)
+    ApplyOrthogonalResult(owner, result);
 
   oAny* linked = m_group->GetLinkedObject();
   const bool sheet = linked && linked->ToSheet();
@@ -563,6 +922,174 @@ bool cMover::Move(int32_t x, int32_t y, cRotation rotation, bool control, bool s
   RemoveDegenerateAirwires();
   m_group->Redraw(IdentityTransformation, nullptr);
   return true;
+}
+
+const std::vector<cMover::tStandingWire>& cMover::GetStandingWires()
+{
+  if (m_standingWiresCollected)
+    return m_standingWires;
+  m_standingWiresCollected = true;
+  oAny* root = m_drawing ? m_drawing->GetRootObject() : nullptr;
+  oBoard* board = root ? root->ToBoard() : nullptr;
+  if (!board)
+    return m_standingWires;
+  ForEachChild(board->GetSignals(), [&](oAny* entry) {
+    oSignal* signal = entry->ToSignal();
+    if (!signal || m_orthoMovers.Contains(signal))
+      return;
+    ForEachChild(signal->GetChildren(), [&](oAny* child) {
+      const oWire* wire = child->ToWire();
+      if (wire && !wire->IsAirWire() && !IsObjectMoving(wire))
+        m_standingWires.push_back({wire->OneEnd(), wire->OtherEnd(), wire->width, wire->layer});
+    });
+  });
+  return m_standingWires;
+}
+
+void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& results)
+{
+  if (results.size() < 2)
+    return;
+  const cDesignRules* rules = m_drawing ? m_drawing->GetDesignRules() : nullptr;
+  const int32_t clearance = rules ? std::max(rules->mdWireWire, rules->mdWirePad) : 0;
+  const tPoint displacement(int32_t(int64_t(m_transformation.offsetX) - m_transformation.originX),
+                            int32_t(int64_t(m_transformation.offsetY) - m_transformation.originY));
+  // The pads that move with their elements, by signal (none for a pad of no signal),
+  // where they land.
+  using tPadBoxes = std::vector<std::pair<oAny*, cBox>>;
+  tOrderedMap<oSignal*, tPadBoxes, tFnv1aHash<oSignal*>> pads;
+  std::vector<tPoint> movedPads;
+  for (oAny* object : m_rigid)
+    if (const oElement* element = object->ToElement(); element && !object->IsLocked())
+      for (oAny* contact : element->GetContacts()) {
+        movedPads.push_back(CenterOf(contact));
+        cBox box = contact->GetBoundingBox();
+        box.Move(displacement.x, displacement.y);
+        pads[SignalOf(contact)].emplace_back(contact, box);
+      }
+  const auto padsOf = [&pads](oAny* owner) -> const tPadBoxes& {
+    static const tPadBoxes none;
+    oSignal* signal = owner ? owner->ToSignal() : nullptr;
+    const tPadBoxes* found = signal ? pads.Find(signal) : nullptr;
+    return found ? *found : none;
+  };
+  std::vector<tCopperList> copper;
+  copper.reserve(results.size());
+  for (const auto& [owner, result] : results)
+    copper.push_back(owner && owner->ToSignal() ? CopperOf(result, padsOf(owner)) : tCopperList());
+  const auto collides = [&](std::size_t index) {
+    for (std::size_t other = 0; other < copper.size(); ++other)
+      if (other != index && NewlyMeet(copper[index], copper[other], clearance))
+        return true;
+    return false;
+  };
+  std::vector<std::size_t> colliding;
+  for (std::size_t i = 0; i < results.size(); ++i)
+    if (collides(i))
+      colliding.push_back(i);
+  if (colliding.empty())
+    return;
+
+  const tPadBoxes* loosePads = pads.Find(nullptr);
+  const tCopperList unconnected = loosePads ? CopperOf(tOrthoResultMap(), *loosePads) : tCopperList();
+  for (const std::size_t index : colliding) {
+    if (!collides(index))
+      continue;
+    oSignal* signal = results[index].first->ToSignal();
+    const cOrthoMover* orthoMover = signal ? GetOrthoMover(signal) : nullptr;
+    if (!orthoMover)
+      continue;
+    // Only a signal that follows its pads alone has its tracks from them laid anew.
+    std::vector<const oContact*> contacts;
+    for (const oAny* object : orthoMover->GetMovedObjects())
+      if (const oContact* contact = object->ToContact())
+        contacts.push_back(contact);
+    if (contacts.size() != orthoMover->GetMovedObjects().size())
+      continue;
+    std::vector<oWire*> wires;
+    std::vector<tPoint> terminals;
+    ForEachChild(signal->GetChildren(), [&](oAny* child) {
+      if (oWire* wire = child->ToWire()) {
+        if (!wire->IsAirWire())
+          wires.push_back(wire);
+      } else if (child->ToVia()) {
+        terminals.push_back(CenterOf(child));
+      } else if (const oContactRef* reference = child->ToContactRef()) {
+        if (const oContact* contact = reference->GetContact())
+          terminals.push_back(CenterOf(contact));
+      }
+    });
+    std::vector<tPadChain> chains(contacts.size());
+    bool followed = true;
+    cBox region;
+    int32_t regionMargin = 0;
+    for (std::size_t i = 0; i < contacts.size() && followed; ++i) {
+      followed = FollowPadChain(wires, terminals, movedPads, contacts[i], chains[i]);
+      chains[i].movedPad = tPoint(chains[i].pad.x + displacement.x, chains[i].pad.y + displacement.y);
+      region.Unite(cBox(chains[i].movedPad.x, chains[i].movedPad.y, chains[i].movedPad.x, chains[i].movedPad.y));
+      for (const tPoint vertex : chains[i].vertices)
+        region.Unite(cBox(vertex.x, vertex.y, vertex.x, vertex.y));
+      for (const oWire* wire : chains[i].wires)
+        regionMargin = std::max(regionMargin, wire->width);
+    }
+    if (!followed)
+      continue;
+    // Everything of the other signals that a new course must keep clear of: their
+    // courses and pads, the loose pads, and the wires that stay near the chains. A
+    // course that leaves the chains' box is not taken.
+    region.Inflate(clearance + regionMargin);
+    tCopperList others = unconnected;
+    for (std::size_t other = 0; other < copper.size(); ++other)
+      if (other != index)
+        others.insert(others.end(), copper[other].begin(), copper[other].end());
+    for (const tStandingWire& wire : GetStandingWires()) {
+      const tCopper piece = WireCopper(wire.a, wire.b, wire.width, wire.layer, false);
+      if (piece.box.Overlaps(region))
+        others.push_back(piece);
+    }
+    // Every wire keeps its course but those of the chains from the pads.
+    tOrthoResultMap apart;
+    for (const auto& [object, segments] : results[index].second) {
+      const oWire* wire = object->ToWire();
+      apart[object] = wire ? std::vector<tOrthoSegment>{{wire->x1, wire->y1, wire->x2, wire->y2}} : segments;
+    }
+    bool laid = true;
+    for (const tPadChain& chain : chains) {
+      const tChainCourse* chosen = nullptr;
+      const std::vector<tChainCourse> courses = ChainCourses(chain);
+      for (const tChainCourse& course : courses) {
+        const tCopperList pieces = CourseCopper(chain, course);
+        const bool inside = std::all_of(pieces.begin(), pieces.end(), [&](const tCopper& piece) {
+          return region.Contains(piece.a.x, piece.a.y) && region.Contains(piece.b.x, piece.b.y);
+        });
+        if (inside && !NewlyMeet(pieces, others, clearance)) {
+          chosen = &course;
+          break;
+        }
+      }
+      if (!chosen) {
+        laid = false;
+        break;
+      }
+      for (std::size_t i = 0; i < chosen->kept; ++i)
+        apart[chain.wires[i]].clear();
+      std::vector<tOrthoSegment>& course = apart[chain.wires[chosen->kept]];
+      course.clear();
+      for (std::size_t i = 1; i < chosen->points.size(); ++i)
+        course.push_back({chosen->points[i - 1].x, chosen->points[i - 1].y, chosen->points[i].x, chosen->points[i].y});
+    }
+    if (!laid)
+      continue;
+    // The signal's own pads must keep clear as well before its new courses are taken.
+    tCopperList apartCopper = CopperOf(apart, padsOf(signal));
+    bool clear = true;
+    for (std::size_t other = 0; other < copper.size() && clear; ++other)
+      clear = other == index || !NewlyMeet(apartCopper, copper[other], clearance);
+    if (!clear)
+      continue;
+    results[index].second = std::move(apart);
+    copper[index] = std::move(apartCopper);
+  }
 }
 
 void cMover::BendWire(oWire* wire)

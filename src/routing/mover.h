@@ -128,6 +128,11 @@ public:
   void ReattachAirwires(oSignal* signal, const tAirwiresByPoint& remembered, const std::vector<tPoint>& newPoints);
   // Bends the wire into the arc through its moved midpoint.
   void BendWire(oWire* wire);
+  // The orthogonal movers re-route each signal on its own. Where two signals' new
+  // courses would meet (on one run, crossing, or closer than the clearance) and their
+  // copper there did not before, the tracks from the moved pads of one of them are laid
+  // anew around the other's; the results of signals that keep apart stay as they are.
+  void KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& results);
 
 private:
   void Setup();
@@ -153,6 +158,14 @@ private:
   void RemoveDegenerateAirwires();
   // A new airwire of the signal from a to b.
   void AddAirwire(oSignal* signal, tPoint a, tPoint b);
+  // A routed wire that stays, of a signal without an orthogonal mover.
+  struct tStandingWire {
+    tPoint a, b;
+    int32_t width = 0;
+    int layer = 0;
+  };
+  // Collected once a preparation, from the unmoved drawing.
+  const std::vector<tStandingWire>& GetStandingWires();
 
   oDrawing* m_drawing;
   int32_t m_startX;
@@ -186,6 +199,8 @@ private:
   tOrderedMap<oSignal*, std::vector<tStationaryConnection>, tFnv1aHash<oSignal*>> m_stationaryConnections;
   tOrderedMap<oSignal*, std::map<tMoverPoint, std::vector<oWire*>>, tFnv1aHash<oSignal*>> m_airwireCache;
   tOrderedSet<oWire*, tFnv1aHash<oWire*>> m_stretchedWires;
+  std::vector<tStandingWire> m_standingWires;
+  bool m_standingWiresCollected = false;
   // The signals whose graphs this preparation froze.
   std::vector<oSignal*> m_frozenSignals;
   // The flags word of every member as marking left it.

@@ -236,6 +236,7 @@ public:
   void Move(const cTransformation& transformation, uint32_t flag, tOrthoResultMap& result);
 
   // ---- What construction decided
+  const std::vector<oAny*>& GetMovedObjects() const { return m_movedObjects; }
   const tObjectSet& GetMoveSet() const { return m_moveSet; }
   const std::vector<tRoute>& GetRoutes() const { return m_routes; }
 

@@ -1,7 +1,11 @@
 // The object mover on the board fixture: what a pick grabs of a wire (an end, the
 // middle, a bend with Ctrl), an element taken up at its origin with Ctrl, the track
-// that follows a moved pad, and no mark left behind.
+// that follows a moved pad, no mark left behind, and two signals' tracks that follow
+// one part without running into each other.
+#include "board_drag.h"
 #include "edit_board.h"
+#include "filelocation.h"
+#include "model/drawfile.h"
 #include "placing_window.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
@@ -265,4 +269,98 @@ TEST(ObjectMover, PinsThatTouchedOnOneSegmentGetANetWire)
       EXPECT_TRUE(xml.contains(QLatin1String("<wire x1=\"10.16\" y1=\"0\" x2=\"5.08\" y2=\"0\" width=\"0.1524\" layer=\"91\"/>")))
           << xml.toStdString();
   }
+}
+
+namespace MoverTest {
+
+// R1's pads lead off side by side to a via each: signal A from pad 1 up and right at
+// y 24, signal B from pad 2 right at y 22, so that A's run lies above B's.
+QByteArray TwoRunsBoard()
+{
+  QByteArray text(BoardText());
+  text.replace("<element name=\"R2\" library=\"fix\" package=\"R0805\" smashed=\"yes\" value=\"22k\" x=\"30\" y=\"20\"/>\n",
+               "");
+  const int from = text.indexOf("<signals>"), to = text.indexOf("</signals>");
+  text.replace(from, to - from, R"(<signals>
+<signal name="A">
+<contactref element="R1" pad="1"/>
+<wire x1="9" y1="20" x2="9" y2="23" width="0.254" layer="1"/>
+<wire x1="9" y1="23" x2="10" y2="24" width="0.254" layer="1"/>
+<wire x1="10" y1="24" x2="40" y2="24" width="0.254" layer="1"/>
+<via x="40" y="24" extent="1-16" drill="0.35"/>
+</signal>
+<signal name="B">
+<contactref element="R1" pad="2"/>
+<wire x1="11" y1="20" x2="11" y2="21" width="0.254" layer="1"/>
+<wire x1="11" y1="21" x2="12" y2="22" width="0.254" layer="1"/>
+<wire x1="12" y1="22" x2="40" y2="22" width="0.254" layer="1"/>
+<via x="40" y="22" extent="1-16" drill="0.35"/>
+</signal>
+)");
+  return text;
+}
+
+// Whether a wire of the signal runs along the line y from x1 to x2 (either way round).
+bool HasRun(const oSignal* signal, double y, double x1, double x2)
+{
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next()) {
+    const oWire* wire = child->ToWire();
+    if (!wire || wire->IsAirWire())
+      continue;
+    const tPoint a = wire->OneEnd(), b = wire->OtherEnd();
+    if (a.y == Mm(y) && b.y == Mm(y) && std::min(a.x, b.x) <= Mm(x1) && std::max(a.x, b.x) >= Mm(x2))
+      return true;
+  }
+  return false;
+}
+
+} // namespace MoverTest
+
+// Moving R1 up and to the left bends both of its signals' tracks. Keeping their angles,
+// each track on its own would lay A's over B's pad and onto B's new run at y 21; the
+// tracks keep out of each other and A's run stays above B's. Free mode stretches the
+// pad wires as ever. By MOVE and by a drag with the default tool; the board written
+// reads back with every wire attached, A's and B's copper apart, and in Preserve_Angles
+// mode without a design rule finding that the board did not have before.
+TEST(ObjectMover, TwoSignalsTracksThatFollowOnePartKeepApartAndInOrder)
+{
+  const char* modes[] = {"Preserve_Angles", "Free"};
+  for (const bool drag : {false, true})
+    for (const char* mode : modes) {
+      SCOPED_TRACE(std::string(drag ? "drag" : "MOVE") + ", " + mode);
+      const QByteArray text = TwoRunsBoard();
+      tEditBoard fixture(drag, text.constData());
+      ASSERT_NE(fixture.Signal("A"), nullptr);
+      fixture.Type(QStringLiteral("SET MOVE_MODE %1;").arg(QLatin1String(mode)));
+      const QStringList before = BoardDrcFindings(fixture.drawing());
+      if (drag) {
+        fixture.MoveTo(45, 45);
+        fixture.Mouse(QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, fixture.PX(10), fixture.PY(20));
+        for (int step = 1; step <= 6; ++step)
+          fixture.MoveTo(10 - step, 20 + step / 6.0, Qt::LeftButton);
+        fixture.Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, fixture.PX(4), fixture.PY(21));
+      } else {
+        fixture.Type(QStringLiteral("MOVE R1 (4 21);"));
+      }
+      ASSERT_EQ(OriginOf(fixture.Element("R1")), tPoint(Mm(4), Mm(21)));
+      EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join('\n').toStdString();
+      fixture.Type(QStringLiteral("WRITE;"));
+      std::unique_ptr<oDrawing> written(LoadDrawingFile(fixture.path, cFileLocation(fixture.path), false, true));
+      ASSERT_NE(written, nullptr);
+      oBoard* board = written->GetBoard();
+      const oSignal* a = board->FindSignal(QStringLiteral("A"));
+      const oSignal* b = board->FindSignal(QStringLiteral("B"));
+      ASSERT_TRUE(a && b);
+      EXPECT_EQ(LooseWireEnds(board), QStringList());
+      EXPECT_EQ(WiresMeeting(a, b), QStringList()) << XmlOf(a).toStdString() << XmlOf(b).toStdString();
+      EXPECT_TRUE(HasRun(a, 24, 10, 40)) << XmlOf(a).toStdString();
+      EXPECT_TRUE(HasRun(b, 22, 12, 40)) << XmlOf(b).toStdString();
+      if (QLatin1String(mode) == QLatin1String("Free")) {
+        // The pad wires stretch straight from the moved pads.
+        EXPECT_NE(fixture.WireFrom(fixture.Signal("A"), 3, 21), nullptr) << XmlOf(a).toStdString();
+        EXPECT_NE(fixture.WireFrom(fixture.Signal("B"), 5, 21), nullptr) << XmlOf(b).toStdString();
+      } else {
+        EXPECT_EQ(BoardDrcFindings(written.get()), before);
+      }
+    }
 }

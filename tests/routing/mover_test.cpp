@@ -2,6 +2,8 @@
 // connection upkeep. Boards are compared as the XML the board file would hold.
 #include "mover_fixture.h"
 
+#include "board_drag.h"
+
 #include "checks/drcobserver.h"
 #include "commands/commands.h"
 #include "model/o_group.h"
@@ -10,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace MoverTest {
 
@@ -18,6 +22,7 @@ using BoardEditingTest::EditBoard;
 using BoardEditingTest::tEditBoard;
 using OrthoMoverTest::GraphSnapshot;
 using OrthoMoverTest::P;
+using OrthoMoverTest::Ref;
 using OrthoMoverTest::Signal;
 using OrthoMoverTest::Units;
 using OrthoMoverTest::Via;
@@ -475,6 +480,86 @@ TEST(MoverUpkeep, ApplyingAnOrthogonalResult)
     EXPECT_EQ(edge->OneEnd(), P(5, -2));
     EXPECT_EQ(edge->OtherEnd(), P(10, 0));
   }
+}
+
+// R1's SMD pads (9 20) and (11 20) lead off side by side to a via each: A up and over at
+// y 24, B over at y 22, A's run above B's. Either signal may be left out.
+QString SideBySide(bool withA, bool withB)
+{
+  const QString library = QStringLiteral(
+      "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"R0805\">\n"
+      "<smd name=\"1\" x=\"-1\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n"
+      "<smd name=\"2\" x=\"1\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n"
+      "</package>\n</packages>\n</library>\n</libraries>\n");
+  QString signalText;
+  if (withA)
+    signalText += Signal(Ref("R1", "1") + Wire(9, 20, 9, 23) + Wire(9, 23, 10, 24) + Wire(10, 24, 40, 24) + Via(40, 24), "A");
+  if (withB)
+    signalText += Signal(Ref("R1", "2") + Wire(11, 20, 11, 21) + Wire(11, 21, 12, 22) + Wire(12, 22, 40, 22) + Via(40, 22), "B");
+  return EditBoard(BoardEditingTest::Element("R1", "R0805", 10, 20), signalText, QString(), QString(), library);
+}
+
+// The board of SideBySide with R1 carried from its origin through the positions and
+// placed at the last.
+std::unique_ptr<tEditBoard> CarriedSideBySide(bool withA, bool withB, const std::vector<tPoint>& positions)
+{
+  auto board = std::make_unique<tEditBoard>(SideBySide(withA, withB));
+  oElement* r1 = board->Elem("R1");
+  EXPECT_NE(r1, nullptr) << Reports(*board);
+  if (!r1)
+    return board;
+  tCarry carry(*board, r1, P(10, 20), cMover::mmPreserveAngles);
+  for (const tPoint at : positions)
+    carry.To(at);
+  EXPECT_TRUE(carry.Place());
+  EXPECT_TRUE(board->answers.Messages().isEmpty()) << Reports(*board);
+  return board;
+}
+
+// Each of R1's signals follows through its own orthogonal mover. Where the two courses,
+// each worked out alone, keep apart, each signal gets the course it gets alone. Where
+// they would meet (up and to the left A's lands on B's pad and new run) A's is laid
+// anew clear of B's copper, its run at y 24 above B's as before, every wire attached;
+// the positions the carry passed on the way change nothing.
+TEST(Mover, TwoSignalsFollowingOnePartKeepApartWhereAloneTheyWouldMeet)
+{
+  const tPoint targets[] = {P(10, 22), P(13, 20), P(10, 17), P(4, 21), P(6, 21), P(5, 22)};
+  int apart = 0, laidAnew = 0;
+  for (const tPoint target : targets) {
+    SCOPED_TRACE(testing::Message() << "R1 to (" << target.x / double(Units(1)) << " " << target.y / double(Units(1))
+                                    << ")");
+    const std::unique_ptr<tEditBoard> aloneA = CarriedSideBySide(true, false, {target});
+    const std::unique_ptr<tEditBoard> aloneB = CarriedSideBySide(false, true, {target});
+    const std::unique_ptr<tEditBoard> both = CarriedSideBySide(true, true, {P(9, 20), P(7, 21), target});
+    const std::unique_ptr<tEditBoard> direct = CarriedSideBySide(true, true, {target});
+    oSignal* a = both->Sig("A");
+    oSignal* b = both->Sig("B");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(Courses(a, false), Courses(direct->Sig("A"), false));
+    EXPECT_EQ(Courses(b, false), Courses(direct->Sig("B"), false));
+    EXPECT_EQ(LooseWireEnds(both->Board()), QStringList());
+    EXPECT_EQ(WiresMeeting(a, b), QStringList());
+    EXPECT_EQ(WiresOverOtherPads(a, both->Elem("R1")), QStringList());
+    EXPECT_EQ(WiresOverOtherPads(b, both->Elem("R1")), QStringList());
+    const QStringList aloneMeet = WiresMeeting(aloneA->Sig("A"), aloneB->Sig("B")) +
+                                  WiresOverOtherPads(aloneA->Sig("A"), aloneA->Elem("R1")) +
+                                  WiresOverOtherPads(aloneB->Sig("B"), aloneB->Elem("R1"));
+    if (aloneMeet.isEmpty()) {
+      ++apart;
+      EXPECT_EQ(Courses(a, false), Courses(aloneA->Sig("A"), false));
+      EXPECT_EQ(Courses(b, false), Courses(aloneB->Sig("B"), false));
+    } else {
+      ++laidAnew;
+      EXPECT_NE(Courses(a, false), Courses(aloneA->Sig("A"), false)) << aloneMeet.join('\n').toStdString();
+      EXPECT_EQ(Courses(b, false), Courses(aloneB->Sig("B"), false));
+      const tCourses courses = Courses(a, false);
+      EXPECT_TRUE(std::any_of(courses.begin(), courses.end(),
+                              [](const std::string& course) { return course.find(" 24 40 24") != std::string::npos; }))
+          << "A's run stays at y 24";
+    }
+  }
+  EXPECT_GT(apart, 0);
+  EXPECT_GT(laidAnew, 0);
 }
 
 } // namespace MoverTest

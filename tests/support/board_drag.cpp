@@ -7,6 +7,7 @@
 #include "editor/editorwindow.h"
 #include "model/o_board.h"
 #include "model/o_connec.h"
+#include "model/o_contac.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
 #include "model/o_signal.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QSet>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -31,9 +33,53 @@ QString MmText(tPoint point)
   return QStringLiteral("(%1 %2)").arg(point.x / InternalPerMm).arg(point.y / InternalPerMm);
 }
 
+std::vector<const oWire*> RoutedWires(const oSignal* signal)
+{
+  std::vector<const oWire*> wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (const oWire* wire = child->ToWire(); wire && !wire->IsAirWire())
+      wires.push_back(wire);
+  return wires;
+}
+
+double PointToSegment(tPoint p, tPoint a, tPoint b)
+{
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  const double length = dx * dx + dy * dy;
+  double t = length > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / length : 0;
+  t = std::max(0.0, std::min(1.0, t));
+  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
+}
+
+bool SegmentsCross(tPoint a1, tPoint a2, tPoint b1, tPoint b2)
+{
+  const auto side = [](tPoint o, tPoint a, tPoint b) {
+    const double cross = (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
+    return (cross > 0) - (cross < 0);
+  };
+  return side(a1, a2, b1) * side(a1, a2, b2) < 0 && side(b1, b2, a1) * side(b1, b2, a2) < 0;
+}
+
 } // namespace BoardDragDetail
 
 using namespace BoardDragDetail;
+
+QStringList WiresMeeting(const oSignal* one, const oSignal* other)
+{
+  QStringList meeting;
+  for (const oWire* a : RoutedWires(one))
+    for (const oWire* b : RoutedWires(other)) {
+      if (a->layer != b->layer)
+        continue;
+      const tPoint a1 = a->OneEnd(), a2 = a->OtherEnd(), b1 = b->OneEnd(), b2 = b->OtherEnd();
+      const double apart = std::min({PointToSegment(a1, b1, b2), PointToSegment(a2, b1, b2), PointToSegment(b1, a1, a2),
+                                     PointToSegment(b2, a1, a2)});
+      if (SegmentsCross(a1, a2, b1, b2) || apart <= (a->width + b->width) / 2.0)
+        meeting << MmText(a1) + QLatin1Char(' ') + MmText(a2) + QStringLiteral(" / ") + MmText(b1) + QLatin1Char(' ') +
+                       MmText(b2);
+    }
+  return meeting;
+}
 
 QStringList BoardDrcFindings(oDrawing* drawing)
 {
@@ -85,6 +131,32 @@ QStringList LooseWireEnds(oBoard* board)
       }
   }
   return loose;
+}
+
+QStringList WiresOverOtherPads(const oSignal* signal, const oElement* element)
+{
+  QStringList over;
+  for (const oAny* contact : element->GetContacts()) {
+    if (contact->Signal() == signal)
+      continue;
+    const cBox box = contact->GetBoundingBox();
+    const tPoint corners[4] = {{box.left, box.bottom}, {box.right, box.bottom}, {box.right, box.top}, {box.left, box.top}};
+    const int layer = contact->ToContact() ? contact->ToContact()->GetLayer() : 17;
+    for (const oWire* wire : RoutedWires(signal)) {
+      if (layer != 17 && layer != wire->layer)
+        continue;
+      const tPoint a = wire->OneEnd(), b = wire->OtherEnd();
+      bool meets = box.Contains(a.x, a.y) || box.Contains(b.x, b.y);
+      for (int i = 0; i < 4 && !meets; ++i)
+        meets = SegmentsCross(a, b, corners[i], corners[(i + 1) % 4]) ||
+                std::min({PointToSegment(a, corners[i], corners[(i + 1) % 4]),
+                          PointToSegment(b, corners[i], corners[(i + 1) % 4]), PointToSegment(corners[i], a, b)}) <=
+                    wire->width / 2.0;
+      if (meets)
+        over << MmText(a) + QLatin1Char(' ') + MmText(b) + QStringLiteral(" / ") + contact->GetName();
+    }
+  }
+  return over;
 }
 
 QStringList BoardLayout(oBoard* board)

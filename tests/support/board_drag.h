@@ -1,6 +1,6 @@
 // A board window handled with the mouse as a hand does it, and what a test reads of the
-// board afterwards: its design rule findings, the wire ends that meet nothing, and the
-// layout a move changes.
+// board afterwards: its design rule findings, the wire ends that meet nothing, the wires
+// of two signals that meet, and the layout a move changes.
 #pragma once
 
 #include <QPoint>
@@ -10,6 +10,8 @@
 class cEditorWindow;
 class oBoard;
 class oDrawing;
+class oElement;
+class oSignal;
 
 // A point of the board in millimetres.
 struct tBoardMm {
@@ -22,6 +24,14 @@ QStringList BoardDrcFindings(oDrawing* drawing);
 // The ends of the board's routed wires that meet nothing of their signal: no other
 // wire's end on the layer, no via, no pad.
 QStringList LooseWireEnds(oBoard* board);
+
+// The wires of one signal and of the other, on one layer, whose copper meets (they
+// cross, overlap or touch): "(x1 y1) (x2 y2) / (x1 y1) (x2 y2)" in millimetres.
+QStringList WiresMeeting(const oSignal* one, const oSignal* other);
+
+// The signal's wires whose copper meets a pad of the element that is not the
+// signal's: "(x1 y1) (x2 y2) / pad name".
+QStringList WiresOverOtherPads(const oSignal* signal, const oElement* element);
 
 // What a move changes: where the parts are and the course of every routed wire, sorted.
 QStringList BoardLayout(oBoard* board);
