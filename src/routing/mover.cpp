@@ -612,8 +612,8 @@ void cMover::Release(bool final)
   m_stationaryConnections.clear();
   m_airwireCache.clear();
   m_stretchedWires = {};
-  m_standingWires.clear();
-  m_standingWiresCollected = false;
+  m_standingCopper.clear();
+  m_standingCopperCollected = false;
 }
 
 void cMover::Reset()
@@ -924,15 +924,15 @@ bool cMover::Move(int32_t x, int32_t y, cRotation rotation, bool control, bool s
   return true;
 }
 
-const std::vector<cMover::tStandingWire>& cMover::GetStandingWires()
+const std::vector<cMover::tStandingCopper>& cMover::GetStandingCopper()
 {
-  if (m_standingWiresCollected)
-    return m_standingWires;
-  m_standingWiresCollected = true;
+  if (m_standingCopperCollected)
+    return m_standingCopper;
+  m_standingCopperCollected = true;
   oAny* root = m_drawing ? m_drawing->GetRootObject() : nullptr;
   oBoard* board = root ? root->ToBoard() : nullptr;
   if (!board)
-    return m_standingWires;
+    return m_standingCopper;
   ForEachChild(board->GetSignals(), [&](oAny* entry) {
     oSignal* signal = entry->ToSignal();
     if (!signal || m_orthoMovers.Contains(signal))
@@ -940,10 +940,23 @@ const std::vector<cMover::tStandingWire>& cMover::GetStandingWires()
     ForEachChild(signal->GetChildren(), [&](oAny* child) {
       const oWire* wire = child->ToWire();
       if (wire && !wire->IsAirWire() && !IsObjectMoving(wire))
-        m_standingWires.push_back({wire->OneEnd(), wire->OtherEnd(), wire->width, wire->layer});
+        m_standingCopper.push_back({wire->OneEnd(), wire->OtherEnd(), wire->width, wire->layer, false, cBox(), signal});
     });
   });
-  return m_standingWires;
+  ForEachChild(board->GetElements(), [&](oAny* entry) {
+    const oElement* element = entry->ToElement();
+    if (!element || IsObjectMoving(element))
+      return;
+    for (oAny* entryContact : element->GetContacts()) {
+      const oContact* contact = entryContact->ToContact();
+      if (!contact)
+        continue;
+      const tPoint center = CenterOf(contact);
+      m_standingCopper.push_back(
+          {center, center, 0, contact->GetLayer(), true, contact->GetBoundingBox(), SignalOf(contact)});
+    }
+  });
+  return m_standingCopper;
 }
 
 void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& results)
@@ -1035,15 +1048,25 @@ void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& re
     if (!followed)
       continue;
     // Everything of the other signals that a new course must keep clear of: their
-    // courses and pads, the loose pads, and the wires that stay near the chains. A
-    // course that leaves the chains' box is not taken.
+    // courses and moved pads, the moved pads of no signal, and the wires and pads that
+    // stay near the chains. A course that leaves the chains' box is not taken.
     region.Inflate(clearance + regionMargin);
     tCopperList others = unconnected;
     for (std::size_t other = 0; other < copper.size(); ++other)
       if (other != index)
         others.insert(others.end(), copper[other].begin(), copper[other].end());
-    for (const tStandingWire& wire : GetStandingWires()) {
-      const tCopper piece = WireCopper(wire.a, wire.b, wire.width, wire.layer, false);
+    for (const tStandingCopper& standing : GetStandingCopper()) {
+      if (standing.signal == signal)
+        continue;
+      tCopper piece;
+      if (standing.pad) {
+        piece.pad = true;
+        piece.layer = standing.layer;
+        piece.a = piece.b = standing.a;
+        piece.box = piece.padBefore = standing.box;
+      } else {
+        piece = WireCopper(standing.a, standing.b, standing.width, standing.layer, false);
+      }
       if (piece.box.Overlaps(region))
         others.push_back(piece);
     }

@@ -158,14 +158,18 @@ private:
   void RemoveDegenerateAirwires();
   // A new airwire of the signal from a to b.
   void AddAirwire(oSignal* signal, tPoint a, tPoint b);
-  // A routed wire that stays, of a signal without an orthogonal mover.
-  struct tStandingWire {
+  // Copper that stays where it is: a routed wire of a signal without an orthogonal
+  // mover, or a pad of an element that does not move (by its box; a = b its centre).
+  struct tStandingCopper {
     tPoint a, b;
     int32_t width = 0;
     int layer = 0;
+    bool pad = false;
+    cBox box;
+    const oSignal* signal = nullptr;
   };
   // Collected once a preparation, from the unmoved drawing.
-  const std::vector<tStandingWire>& GetStandingWires();
+  const std::vector<tStandingCopper>& GetStandingCopper();
 
   oDrawing* m_drawing;
   int32_t m_startX;
@@ -199,8 +203,8 @@ private:
   tOrderedMap<oSignal*, std::vector<tStationaryConnection>, tFnv1aHash<oSignal*>> m_stationaryConnections;
   tOrderedMap<oSignal*, std::map<tMoverPoint, std::vector<oWire*>>, tFnv1aHash<oSignal*>> m_airwireCache;
   tOrderedSet<oWire*, tFnv1aHash<oWire*>> m_stretchedWires;
-  std::vector<tStandingWire> m_standingWires;
-  bool m_standingWiresCollected = false;
+  std::vector<tStandingCopper> m_standingCopper;
+  bool m_standingCopperCollected = false;
   // The signals whose graphs this preparation froze.
   std::vector<oSignal*> m_frozenSignals;
   // The flags word of every member as marking left it.

@@ -483,8 +483,9 @@ TEST(MoverUpkeep, ApplyingAnOrthogonalResult)
 }
 
 // R1's SMD pads (9 20) and (11 20) lead off side by side to a via each: A up and over at
-// y 24, B over at y 22, A's run above B's. Either signal may be left out.
-QString SideBySide(bool withA, bool withB)
+// y 24, B over at y 22, A's run above B's. Either signal may be left out; more elements
+// of the same package may stand on the board.
+QString SideBySide(bool withA, bool withB, const QString& moreElements = QString())
 {
   const QString library = QStringLiteral(
       "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"R0805\">\n"
@@ -496,14 +497,16 @@ QString SideBySide(bool withA, bool withB)
     signalText += Signal(Ref("R1", "1") + Wire(9, 20, 9, 23) + Wire(9, 23, 10, 24) + Wire(10, 24, 40, 24) + Via(40, 24), "A");
   if (withB)
     signalText += Signal(Ref("R1", "2") + Wire(11, 20, 11, 21) + Wire(11, 21, 12, 22) + Wire(12, 22, 40, 22) + Via(40, 22), "B");
-  return EditBoard(BoardEditingTest::Element("R1", "R0805", 10, 20), signalText, QString(), QString(), library);
+  return EditBoard(BoardEditingTest::Element("R1", "R0805", 10, 20) + moreElements, signalText, QString(), QString(),
+                   library);
 }
 
 // The board of SideBySide with R1 carried from its origin through the positions and
 // placed at the last.
-std::unique_ptr<tEditBoard> CarriedSideBySide(bool withA, bool withB, const std::vector<tPoint>& positions)
+std::unique_ptr<tEditBoard> CarriedSideBySide(bool withA, bool withB, const std::vector<tPoint>& positions,
+                                              const QString& moreElements = QString())
 {
-  auto board = std::make_unique<tEditBoard>(SideBySide(withA, withB));
+  auto board = std::make_unique<tEditBoard>(SideBySide(withA, withB, moreElements));
   oElement* r1 = board->Elem("R1");
   EXPECT_NE(r1, nullptr) << Reports(*board);
   if (!r1)
@@ -560,6 +563,23 @@ TEST(Mover, TwoSignalsFollowingOnePartKeepApartWhereAloneTheyWouldMeet)
   }
   EXPECT_GT(apart, 0);
   EXPECT_GT(laidAnew, 0);
+}
+
+// A course laid anew keeps clear of the pads of a part that stays as well: with R2's
+// pad where A's diagonal to its run would pass, A goes straight up from its pad and
+// along its run lengthened, clear of R2 and of B.
+TEST(Mover, ACourseLaidAnewKeepsClearOfAPartThatStays)
+{
+  const QString r2 = BoardEditingTest::Element("R2", "R0805", 5.3, 22.7);
+  const std::unique_ptr<tEditBoard> board = CarriedSideBySide(true, true, {P(4, 21)}, r2);
+  oSignal* a = board->Sig("A");
+  oSignal* b = board->Sig("B");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(Courses(a, false), (tCourses{"3 21 3 24", "3 24 40 24"}));
+  EXPECT_EQ(Courses(b, false), (tCourses{"5 21 11 21", "11 21 12 22", "12 22 40 22"}));
+  EXPECT_EQ(WiresOverOtherPads(a, board->Elem("R2")), QStringList());
+  EXPECT_EQ(WiresMeeting(a, b), QStringList());
+  EXPECT_EQ(LooseWireEnds(board->Board()), QStringList());
 }
 
 } // namespace MoverTest
