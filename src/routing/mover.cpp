@@ -195,37 +195,17 @@ bool OnOneLayer(const tCopper& one, const tCopper& other)
   return one.layer == other.layer;
 }
 
-double PointToSegment(tPoint p, tPoint a, tPoint b)
-{
-  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-  const double length = dx * dx + dy * dy;
-  double t = length > 0 ? ((double(p.x) - a.x) * dx + (double(p.y) - a.y) * dy) / length : 0;
-  t = std::max(0.0, std::min(1.0, t));
-  return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
-}
-
-int Side(tPoint o, tPoint a, tPoint b)
-{
-  const double cross = (double(a.x) - o.x) * (double(b.y) - o.y) - (double(a.y) - o.y) * (double(b.x) - o.x);
-  return (cross > 0) - (cross < 0);
-}
-
-double SegmentToSegment(tPoint a1, tPoint a2, tPoint b1, tPoint b2)
-{
-  if (Side(a1, a2, b1) * Side(a1, a2, b2) < 0 && Side(b1, b2, a1) * Side(b1, b2, a2) < 0)
-    return 0;
-  return std::min({PointToSegment(a1, b1, b2), PointToSegment(a2, b1, b2), PointToSegment(b1, a1, a2),
-                   PointToSegment(b2, a1, a2)});
-}
-
 double SegmentToBox(tPoint a, tPoint b, const cBox& box)
 {
-  if (box.Contains(a.x, a.y) || box.Contains(b.x, b.y))
+  if (SegmentMeetsBox(a.x, a.y, b.x, b.y, box))
     return 0;
   const tPoint corners[4] = {{box.left, box.bottom}, {box.right, box.bottom}, {box.right, box.top}, {box.left, box.top}};
-  double distance = std::numeric_limits<double>::infinity();
-  for (int i = 0; i < 4; ++i)
-    distance = std::min(distance, SegmentToSegment(a, b, corners[i], corners[(i + 1) % 4]));
+  int32_t distance = std::numeric_limits<int32_t>::max();
+  for (int i = 0; i < 4; ++i) {
+    const tPoint& from = corners[i];
+    const tPoint& to = corners[(i + 1) % 4];
+    distance = std::min(distance, SegmentDistance(a.x, a.y, b.x, b.y, from.x, from.y, to.x, to.y));
+  }
   return distance;
 }
 
@@ -243,7 +223,7 @@ bool Meet(const tCopper& one, const tCopper& other, int32_t clearance)
   else if (other.pad)
     distance = SegmentToBox(one.a, one.b, other.box);
   else
-    distance = SegmentToSegment(one.a, one.b, other.a, other.b);
+    distance = SegmentDistance(one.a.x, one.a.y, one.b.x, one.b.y, other.a.x, other.a.y, other.b.x, other.b.y);
   return distance - one.halfWidth - other.halfWidth < clearance;
 }
 
@@ -460,7 +440,7 @@ std::vector<tChainCourse> ChainCourses(const tPadChain& chain)
     course.cost = double(whole.size());
     for (std::size_t i = 1; i < whole.size(); ++i) {
       course.cost += Length(whole[i - 1], whole[i]);
-      if (i > 1 && Side(whole[i - 2], whole[i - 1], whole[i]) != 0)
+      if (i > 1 && Orientation(whole[i - 2], whole[i - 1], whole[i]) != 0)
         course.cost += BendCost;
     }
     course.points = std::move(points);
