@@ -286,7 +286,7 @@ TEST(WebEnginePages, ClearingForgetsTheNamedProfilesCookiesButNotTheDefaults)
   // the storage that clearing the cache brings up has taken longer than twenty seconds.
   for (QWebEngineProfile* profile : named)
     EXPECT_TRUE(ProcessEventsUntil([&held, profile] { return held.value(profile) == 0; }, 90000))
-      << profile->storageName().toStdString();
+      << profile->storageName().toStdString() << (engine.ProfilesCleared() ? ", the clearing confirmed" : ", unconfirmed");
   RunPast(500);
   EXPECT_EQ(held.value(QWebEngineProfile::defaultProfile()), 1) << "the default profile keeps its own";
   QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
