@@ -512,19 +512,13 @@ void ActivateWindow(QWidget* window, bool background)
 
 namespace BaseWindowState {
 
-// Where a window's client area was and how it was shown, as the settings keep it.
-struct StoredGeometry {
-  QRect normal;
-  bool maximised = false;
-  bool fullScreen = false;
-};
 
 // The bytes of QWidget::saveGeometry. Its normal geometry is the client area in every
 // version of that form, the frame only a guess: restoreGeometry moves by that guess and
 // pushes a window that lay less than a presumed 20-pixel title bar below the top of the
 // screen down to it, so that a window without a frame, or with a thinner title bar, came
 // back lower. Put back with setGeometry, the client area lands where it was.
-bool ParseSavedGeometryBytes(const QByteArray& bytes, StoredGeometry& stored)
+bool ParseSavedGeometryBytes(const QByteArray& bytes, tStoredWindowGeometry& stored)
 {
   QDataStream stream(bytes);
   stream.setVersion(QDataStream::Qt_4_0);
@@ -580,7 +574,7 @@ QRect KeptOnScreen(const QRect& rect)
 
 // setGeometry places the client area (static gravity under X11); move would place the
 // frame, whose size the window manager may not have told yet.
-void ApplyGeometry(QWidget* window, const StoredGeometry& stored)
+void ApplyGeometry(QWidget* window, const tStoredWindowGeometry& stored)
 {
   const Qt::WindowStates shown = Qt::WindowMaximized | Qt::WindowFullScreen;
   window->setWindowState(window->windowState() & ~shown);
@@ -595,6 +589,11 @@ void ApplyGeometry(QWidget* window, const StoredGeometry& stored)
 }
 
 }  // namespace BaseWindowState
+
+bool ParseStoredWindowGeometry(const QString& value, tStoredWindowGeometry& stored)
+{
+  return BaseWindowState::ParseSavedGeometryBytes(QByteArray::fromBase64(value.toLatin1()), stored);
+}
 
 QString cBaseWindow::MakeSettingsKey() const
 {
@@ -659,8 +658,8 @@ bool cBaseWindow::ParseParameter(const QString& name, const QString& value, cons
   if (isVisible())
     return true;
   if (name == QLatin1String("POSITION")) {
-    BaseWindowState::StoredGeometry stored;
-    if (BaseWindowState::ParseSavedGeometryBytes(QByteArray::fromBase64(value.toLatin1()), stored))
+    tStoredWindowGeometry stored;
+    if (ParseStoredWindowGeometry(value, stored))
       BaseWindowState::ApplyGeometry(this, stored);
   }
   else if (name == QLatin1String("LAYOUT")) {

@@ -9,6 +9,7 @@
 #include <QIcon>
 #include <QKeySequence>
 #include <QList>
+#include <QRect>
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
@@ -240,6 +241,15 @@ void ActivateWindow(QWidget* window, bool background);
 // until a project file gave one.
 QSize GetStoredScreenSize();
 void SetStoredScreenSize(const QSize& size);
+
+// Where a window's client area was and how it was shown, as a stored position holds it.
+struct tStoredWindowGeometry {
+  QRect normal;
+  bool maximised = false;
+  bool fullScreen = false;
+};
+// A stored position, the Base64 of QWidget::saveGeometry; false when it is none.
+bool ParseStoredWindowGeometry(const QString& value, tStoredWindowGeometry& stored);
 // Closes and deletes every numbered window without asking.
 void CloseAllNumberedWindows();
 // Asks every window whether it may close, in the order of the window list, and stops

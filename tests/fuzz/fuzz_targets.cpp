@@ -236,6 +236,13 @@ QString RunSettings(const QByteArray& input)
   QFile::remove(second);
   cSettingsStore store(true);
   store.Read(source);
+  // A window takes its place from the stored positions.
+  const QString windows = QStringLiteral("Window.");
+  for (const QString& rest : store.GetList(windows))
+    if (rest.endsWith(QLatin1String(".Position"))) {
+      tStoredWindowGeometry stored;
+      ParseStoredWindowGeometry(store.GetString(windows + rest), stored);
+    }
   store.SetFileName(first);
   if (!store.Save())
     return QStringLiteral("can't save %1").arg(first);
