@@ -3196,6 +3196,17 @@ void cDrcRun::DropObjects()
   m_blocks.Clear();
 }
 
+void cDrcRun::DropRunState()
+{
+  m_comparedGroups.clear();
+  DropObjects();
+  m_serials.clear();
+  m_serialSet.clear();
+  m_serialsInSet = 0;
+  ArcOutlines().Clear();
+  GrownCompactOutlines().Clear();
+}
+
 void cDrcRun::Collect(oAny* object)
 {
   const cDrawingSettings& settings = m_drawing->GetSettings();
@@ -4443,13 +4454,7 @@ bool cDrcRun::Run()
   } catch (const std::bad_alloc&) {
     cDrcErrorHandler::Instance().GiveBackReportRoom();
     // What the run holds goes at once, so that the message can be shown.
-    m_comparedGroups.clear();
-    DropObjects();
-    m_serials.clear();
-    m_serialSet.clear();
-    m_serialsInSet = 0;
-    ArcOutlines().Clear();
-    GrownCompactOutlines().Clear();
+    DropRunState();
     cDrcErrorHandler& list = cDrcErrorHandler::Instance();
     if (m_board)
       list.MatchApproved(m_board->GetApprovedErrors(), false);
@@ -4642,13 +4647,7 @@ bool cDrcRun::RunStages()
   if (cDrawWindow* window = m_drawing->GetWindow())
     window->SetErrorOverlay(&list);
   // The findings of groups a stop left unchecked go with them.
-  m_comparedGroups.clear();
-  DropObjects();
-  m_serials.clear();
-  m_serialSet.clear();
-  m_serialsInSet = 0;
-  ArcOutlines().Clear();
-  GrownCompactOutlines().Clear();
+  DropRunState();
   SetProgressText(QString());
   ClearUserBreak();
   stageEnd(m_statistics.endNs);

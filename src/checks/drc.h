@@ -737,6 +737,9 @@ private:
   int GetFontMode() const;
   // Ends the collected objects and gives their room back.
   void DropObjects();
+  // Lets go of all a run holds: its objects, compared groups and serials, and the
+  // outlines kept for it.
+  void DropRunState();
 
   const cDesignRules* m_rules;
   std::shared_ptr<const cDesignRules> m_sharedRules;
