@@ -18,6 +18,7 @@
 #include "file_windows.h"
 #include "spice_simulation/sim_ui/simulatedialog.h"
 #include "../application/window_cleanup.h"
+#include "drc_findings.h"
 #include "file_contents.h"
 #include "filelocation.h"
 #include "model/drawfile.h"
@@ -274,18 +275,7 @@ TEST(Manual, TheFirstDesignTypedMakesABoardThatPassesTheChecks)
     EXPECT_TRUE(text.contains(QByteArray(element) + " library=\"mylib\"")) << element;
   EXPECT_EQ(text.count("<polygon "), 1);
   EXPECT_EQ(text.count("<via "), 2);
-  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  list.ClearErrors(true);
-  cDrcRun check(drawing->GetDesignRules(), drawing.get(), drawing->GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
-                INT32_MAX, INT32_MAX);
-  check.Run();
-  QStringList findings;
-  for (int i = 0; i < list.GetErrorCount(false); ++i) {
-    int code = 0, layer = 0;
-    findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
-  }
-  EXPECT_EQ(findings, QStringList());
-  list.ClearErrors(true);
+  EXPECT_EQ(DrcFindings(*drawing, *drawing->GetDesignRules()), QStringList());
   // ROUTE laid N1 as typed; AUTO joined each GND pad to its via.
   EXPECT_TRUE(text.contains("<wire x1=\"10.95\" y1=\"10\" x2=\"19.05\" y2=\"10\" width=\"0.3\" layer=\"1\"/>"));
   const int gnd = text.indexOf("<signal name=\"GND\"");

@@ -1,5 +1,6 @@
 #include "board_drag.h"
 
+#include "drc_findings.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
 #include "dialog_driver.h"
@@ -83,18 +84,7 @@ QStringList WiresMeeting(const oSignal* one, const oSignal* other)
 
 QStringList BoardDrcFindings(oDrawing* drawing)
 {
-  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
-  list.ClearErrors(true);
-  cDrcRun check(drawing->GetDesignRules(), drawing, drawing->GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
-                INT32_MAX, INT32_MAX);
-  check.Run();
-  QStringList findings;
-  for (int i = 0; i < list.GetErrorCount(false); ++i) {
-    int code = 0, layer = 0;
-    findings << list.GetError(i)->GetText(code, layer) + QStringLiteral(" on %1").arg(layer);
-  }
-  list.ClearErrors(true);
-  return findings;
+  return DrcFindings(*drawing, *drawing->GetDesignRules());
 }
 
 QStringList LooseWireEnds(oBoard* board)

@@ -1,5 +1,4 @@
-// The design rule check of a whole board as the DRC command runs it, for the tests of
-// the installation's boards and packages.
+// The design rule check of a whole board as the DRC command runs it.
 #pragma once
 
 #include "checks/drc.h"
