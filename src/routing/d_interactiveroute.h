@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class cLayerSet;
@@ -193,6 +194,11 @@ public:
   // A path proposed while a route's end lies inside an obstruction, where no walk can
   // start; the frame places it as it is.
   virtual bool ApplyBlockedRoute(tRouteData& route, cRoutePath& path);
+  // The wires just placed (and the via at their end, or null) in a bend style that the
+  // obstacle model cannot lead around obstacles (7 to 9), while obstacles count: the
+  // frame keeps them as they are. A command that cuts them short of an obstacle notes
+  // where in stoppedAt, and the fail indicator shows there.
+  virtual bool ApplyUnledRoute(tRouteData& route, std::vector<oWire*>& wires, oVia* via);
   virtual void Complete() = 0;
   virtual void Commit() = 0;
   virtual void UpdateObstacles() = 0;
@@ -307,6 +313,8 @@ protected:
   std::unique_ptr<cSnapIndicator> snapIndicator;
   std::unique_ptr<cObstructionHandler> obstructionHandler;
   bool routeEndsValid = true;
+  // Where the last placement was cut short before an obstacle; none when it was not.
+  std::optional<tPoint> stoppedAt;
 
 private:
   // Showing an indicator: it joins the shown ones (or, shown already, is repainted

@@ -31,10 +31,10 @@ constexpr int32_t PendingRouteWork = 1;
 constexpr int RoutingCursor = int(Qt::BlankCursor);
 
 // Styles 7 to 9 draw their own shapes (the arc-based and rounded bends) that the
-// obstacle model does not lead around obstacles; style 2 has no bend to push with.
-bool SkipsObstacleHandling(int style, int obstacleMode)
+// obstacle model does not lead around obstacles: the command may only stop them short.
+bool IsUnledBendStyle(int style)
 {
-  return style == 7 || style == 8 || style == 9 || (style == 2 && obstacleMode == 2);
+  return style == 7 || style == 8 || style == 9;
 }
 
 void DeleteUnplaced(std::vector<oWire*>& wires)
@@ -162,8 +162,7 @@ bool cCmdInteractiveRoute::RawMouseMove(tPoint point, uint32_t modifiers)
   }
   const cDrawingSettings& settings = drawing->GetSettings();
   cObserverManager* observers = drawing->GetObserverManager();
-  if (board && observers && settings.obstacleMode != 0 &&
-      !SkipsObstacleHandling(settings.wireBend, settings.obstacleMode))
+  if (board && observers && settings.obstacleMode != 0 && !IsUnledBendStyle(settings.wireBend))
     observers->DisableObserver(okDesignRuleCheck);
   if (!PlaceLiveStep()) {
     RollBackLiveStep();
@@ -212,6 +211,7 @@ bool cCmdInteractiveRoute::PlaceLiveStep()
   if (!drawing)
     return false;
   drawing->BeginUndoStep(GetCommandLine(QString()));
+  stoppedAt.reset();
   std::vector<std::vector<oWire*>> copies(theRoutes.size());
   bool placed = true;
   for (size_t i = 0; i < theRoutes.size(); ++i) {
@@ -246,6 +246,8 @@ bool cCmdInteractiveRoute::PlaceLiveStep()
     route.lastGoodRoute.layer = nextLayer;
   }
   HideFailIndicator();
+  if (stoppedAt)
+    ShowFailIndicator(*stoppedAt, mousePoint);
   return true;
 }
 
@@ -262,8 +264,8 @@ bool cCmdInteractiveRoute::PlaceSegments(tRouteData& route, std::vector<oWire*>&
   if (!wires.empty() || via)
     liveStepPending = true;
   const cDrawingSettings& settings = drawing->GetSettings();
-  if (SkipsObstacleHandling(settings.wireBend, settings.obstacleMode))
-    return true;
+  if (IsUnledBendStyle(settings.wireBend))
+    return settings.obstacleMode == 0 || ApplyUnledRoute(route, wires, via);
   cRoutePath path(wires);
   if (via)
     path.AppendVia(via);
@@ -274,6 +276,11 @@ bool cCmdInteractiveRoute::PlaceSegments(tRouteData& route, std::vector<oWire*>&
 }
 
 bool cCmdInteractiveRoute::ApplyBlockedRoute(tRouteData&, cRoutePath&)
+{
+  return true;
+}
+
+bool cCmdInteractiveRoute::ApplyUnledRoute(tRouteData&, std::vector<oWire*>&, oVia*)
 {
   return true;
 }

@@ -8,9 +8,12 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_signal.h"
+#include "model/o_via.h"
 #include "model/o_wire.h"
+#include "routing/contourmaker.h"
 #include "routing/glosser.h"
 #include "routing/obstrhandler.h"
+#include "routing/obstrlayout.h"
 #include "routing/obstrutils.h"
 #include "routing/ripuptoolutils.h"
 #include "routing/routepath.h"
@@ -20,6 +23,7 @@
 
 #include <QString>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -58,6 +62,111 @@ oWire* MakeWire(tPoint from, tPoint to, int32_t width, int layer)
   oWire* wire = new oWire();
   wire->Set(from.x, from.y, to.x, to.y, width, layer, 0);
   return wire;
+}
+
+bool IsUnledBendStyle(int style)
+{
+  return style == 7 || style == 8 || style == 9;
+}
+
+uint8_t HandledObstacleMode(const cDrawingSettings& settings)
+{
+  const int mode = settings.obstacleMode;
+  // A straight segment has no bend to push with, and the shapes of the styles 7 to 9
+  // are not pushed: they keep clear of what they meet, the pushable wires included.
+  if (mode == 2 && (settings.wireBend == StraightBend || IsUnledBendStyle(settings.wireBend)))
+    return 1;
+  return uint8_t(mode);
+}
+
+// How far the chords of an arc's centre line may lie inside the arc, in units.
+constexpr double ArcChordDepth = 1;
+// How far before the obstacle a route that is cut short ends, in units: its end must not
+// touch the obstacle's outline.
+constexpr double StopMargin = 32;
+
+// The wire's centre line: an arc by equal chords that lie within ArcChordDepth of it.
+tLineString CentreLine(const oWire* wire)
+{
+  if (!wire->IsArc())
+    return MakeLineString(wire);
+  double cx = 0, cy = 0, radius = 0;
+  wire->GetArcCenter(cx, cy, &radius);
+  const double sweep = wire->GetCurveRadians();
+  const double step = radius > ArcChordDepth ? 2 * std::acos(1 - ArcChordDepth / radius) : M_PI / 2;
+  const int chords = int(std::clamp(std::ceil(std::fabs(sweep) / step), 1.0, 20000.0));
+  const double start = std::atan2(double(wire->y1) - cy, double(wire->x1) - cx);
+  tLineString line;
+  line.reserve(size_t(chords) + 1);
+  line.push_back(tDoublePoint(wire->x1, wire->y1));
+  for (int i = 1; i < chords; ++i) {
+    const double angle = start + sweep * i / chords;
+    line.push_back(tDoublePoint(cx + radius * std::cos(angle), cy + radius * std::sin(angle)));
+  }
+  line.push_back(tDoublePoint(wire->x2, wire->y2));
+  return line;
+}
+
+double LineLength(const tLineString& line)
+{
+  double length = 0;
+  for (size_t i = 0; i + 1 < line.size(); ++i)
+    length += std::hypot(line[i + 1].x() - line[i].x(), line[i + 1].y() - line[i].y());
+  return length;
+}
+
+// The part of the wire, from its first end, whose copper keeps clear of every
+// obstruction: 1 for all of it.
+double ClearFraction(cObstructionLayout& layout, const oWire* wire)
+{
+  const tLineString line = CentreLine(wire);
+  const double length = LineLength(line);
+  if (!(length > 0))
+    return 1;
+  const double clear = layout.GetClearLength(line);
+  return clear >= length ? 1 : clear / length;
+}
+
+// The wire ends before the fraction of its length at which it runs into an obstruction:
+// a straight one along its line, an arc along its circle, under undo. False when no
+// part of it that keeps clear is left.
+bool CutShort(oDrawing* drawing, cObstructionLayout& layout, oWire* wire, double fraction)
+{
+  const tPoint first = wire->OneEnd(), second = wire->OtherEnd();
+  const int32_t fullCurve = wire->curve;
+  const double sweep = wire->GetCurveRadians();
+  const double length = LineLength(CentreLine(wire));
+  double cx = 0, cy = 0, radius = 0;
+  if (fullCurve != 0)
+    wire->GetArcCenter(cx, cy, &radius);
+  const double start = std::atan2(double(first.y) - cy, double(first.x) - cx);
+  double keep = fraction * length - StopMargin;
+  for (int attempt = 0; attempt < 8 && keep >= 1; ++attempt) {
+    const double part = keep / length;
+    tPoint end;
+    int32_t curve = 0;
+    if (fullCurve != 0) {
+      const double angle = start + sweep * part;
+      end = tPoint(int32_t(std::lround(cx + radius * std::cos(angle))),
+                   int32_t(std::lround(cy + radius * std::sin(angle))));
+      curve = int32_t(std::lround(fullCurve * part));
+    } else {
+      end = tPoint(int32_t(std::lround(first.x + (double(second.x) - first.x) * part)),
+                   int32_t(std::lround(first.y + (double(second.y) - first.y) * part)));
+    }
+    if (end == first)
+      return false;
+    drawing->ModifyObject(wire, [wire, end, curve] {
+      wire->SetEnd(end);
+      wire->curve = curve;
+    });
+    const double left = ClearFraction(layout, wire);
+    if (left >= 1)
+      return true;
+    // The rounded end still reaches in: back off by what it reaches in, and more.
+    keep = left * keep - StopMargin * (attempt + 2);
+  }
+  return false;
 }
 
 } // namespace SingleRouteDetail
@@ -112,6 +221,7 @@ void cCmdSingleRoute::StartSingleRoute(tPoint point, uint32_t modifiers, oAny* o
     return;
   ClearPickMarks(drawing);
   flip = false;
+  stoppedShort = false;
   drawing->BeginUndoStep(GetCommandLine(QString()));
   tRouteData route;
   // A start that fails has beeped already.
@@ -247,7 +357,7 @@ bool cCmdSingleRoute::ApplyRoute(tRouteData&, cRoutePath& path, bool)
   oDrawing* drawing = GetDrawing();
   if (!KELVO_ASSERT(obstructionHandler) || !drawing)
     return true;
-  return obstructionHandler->HandlePath(uint8_t(drawing->GetSettings().obstacleMode), path);
+  return obstructionHandler->HandlePath(SingleRouteDetail::HandledObstacleMode(drawing->GetSettings()), path);
 }
 
 bool cCmdSingleRoute::ApplyBlockedRoute(tRouteData&, cRoutePath& path)
@@ -255,7 +365,7 @@ bool cCmdSingleRoute::ApplyBlockedRoute(tRouteData&, cRoutePath& path)
   oDrawing* drawing = GetDrawing();
   if (!KELVO_ASSERT(obstructionHandler) || !drawing)
     return true;
-  if (obstructionHandler->HandleBlockedPath(uint8_t(drawing->GetSettings().obstacleMode), path))
+  if (obstructionHandler->HandleBlockedPath(SingleRouteDetail::HandledObstacleMode(drawing->GetSettings()), path))
     return true;
   ShowStatusMessage(TR("The route's end is too close to other copper for this width: a segment that runs "
                        "into other copper is not placed"));
@@ -273,7 +383,8 @@ void cCmdSingleRoute::UpdateObstacles()
   RollBackLiveStep();
   if (KELVO_ASSERT(obstructionHandler))
     obstructionHandler->SetRoutingLayer(theRoutes.front().signal, uint8_t(settings.GetCurrentLayer()),
-                                        GetParameterListValue(settings.wireWidth, 0));
+                                        GetParameterListValue(settings.wireWidth, 0),
+                                        SingleRouteDetail::HandledObstacleMode(settings));
   CheckRouteEnds();
 }
 
@@ -281,7 +392,55 @@ bool cCmdSingleRoute::IsRouteEndValid(const tRouteData& route)
 {
   if (!KELVO_ASSERT(obstructionHandler))
     return true;
+  if (const oDrawing* drawing = GetDrawing())
+    obstructionHandler->GetLayout().FollowPushing(SingleRouteDetail::HandledObstacleMode(drawing->GetSettings()) == 2);
   return obstructionHandler->IsPointFree(GetOpenEndPoint(route));
+}
+
+bool cCmdSingleRoute::ApplyUnledRoute(tRouteData& route, std::vector<oWire*>& wires, oVia* via)
+{
+  namespace D = SingleRouteDetail;
+  oDrawing* drawing = GetDrawing();
+  if (!KELVO_ASSERT(obstructionHandler) || !drawing || !route.signal || wires.empty())
+    return true;
+  cObstructionLayout& layout = obstructionHandler->GetLayout();
+  // Nothing is pushed for these shapes: every wire of another signal is in the way.
+  layout.FollowPushing(false);
+  size_t blocked = 0;
+  double fraction = 1;
+  for (; blocked < wires.size(); ++blocked) {
+    fraction = D::ClearFraction(layout, wires[blocked]);
+    if (fraction < 1)
+      break;
+  }
+  if (blocked == wires.size()) {
+    stoppedShort = false;
+    return true;
+  }
+  // The wire that runs into the obstacle ends just before it, and what came after it
+  // goes: it would have led on through the obstacle.
+  std::vector<oAny*> dropped;
+  if (via && via->Parent())
+    dropped.push_back(via);
+  for (size_t i = wires.size(); i-- > blocked + 1;)
+    dropped.push_back(wires[i]);
+  oWire* cut = wires[blocked];
+  if (!D::CutShort(drawing, layout, cut, fraction))
+    dropped.push_back(cut);
+  for (oAny* object : dropped) {
+    object->Redraw(IdentityTransformation, nullptr);
+    if (oAny* owner = object->Parent())
+      owner->RemoveChild(object, true);
+  }
+  stoppedAt = GetCurrentEndPoint(route);
+  if (!stoppedShort)
+    Beep();
+  stoppedShort = true;
+  const cGridSnap& grid = drawing->GetSettings().GetGridSnap();
+  ShowStatusMessage(TR("This wire bend is not led around obstacles: the route stops at (%1 %2), before other "
+                       "copper")
+                        .arg(grid.FormatUnitValue(stoppedAt->x), grid.FormatUnitValue(stoppedAt->y)));
+  return true;
 }
 
 bool cCmdSingleRoute::PrepareCompletion()
@@ -320,7 +479,10 @@ bool cCmdSingleRoute::PrepareCompletion()
       wires.push_back(SingleRouteDetail::MakeWire(end, viaPoint, TheRoute.width, current));
     }
   }
-  return PlaceSegments(TheRoute, wires, uint8_t(targetLayer), viaPoint);
+  // A way to the via that had to stop short of an obstacle does not reach it: the via
+  // went with the rest, and there is nothing to hand on.
+  stoppedAt.reset();
+  return PlaceSegments(TheRoute, wires, uint8_t(targetLayer), viaPoint) && !stoppedAt;
 }
 
 void cCmdSingleRoute::Complete()

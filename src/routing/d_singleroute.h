@@ -40,6 +40,9 @@ public:
   void Commit() override;
   void UpdateObstacles() override;
   bool IsRouteEndValid(const tRouteData& route) override;
+  // The styles 7 to 9 are cut short before the first obstruction they run into, with a
+  // beep when a placement first stops so and a word on the status line.
+  bool ApplyUnledRoute(tRouteData& route, std::vector<oWire*>& wires, oVia* via) override;
 
   void StartSingleRoute(tPoint point, uint32_t modifiers, oAny* object);
 
@@ -56,4 +59,7 @@ protected:
 
   // The user's choice of bend side for the hockey stick.
   bool flip = false;
+  // The last placement was cut short before an obstacle: the next one that is beeps no
+  // more.
+  bool stoppedShort = false;
 };

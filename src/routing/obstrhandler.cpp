@@ -35,9 +35,11 @@ cObstructionHandler::cObstructionHandler()
 
 cObstructionHandler::~cObstructionHandler() = default;
 
-bool cObstructionHandler::SetRoutingLayer(oSignal* signal, uint8_t layer, int32_t width)
+bool cObstructionHandler::SetRoutingLayer(oSignal* signal, uint8_t layer, int32_t width,
+                                          std::optional<uint8_t> obstacleMode)
 {
-  return layout.SetLayer(signal, layer, width);
+  return layout.SetLayer(signal, layer, width,
+                         obstacleMode ? std::optional<bool>(*obstacleMode == 2) : std::nullopt);
 }
 
 bool cObstructionHandler::IsPointFree(tPoint point)
@@ -49,6 +51,7 @@ bool cObstructionHandler::HandlePath(uint8_t obstacleMode, cRoutePath& path)
 {
   if (obstacleMode == 0 || path.empty())
     return true;
+  layout.FollowPushing(obstacleMode == 2);
   const cMaxClearanceScope clearanceScope;
   oVia* via = path.objects.back()->ToVia();
   const tPoint end = path.endPoint;
@@ -77,6 +80,7 @@ bool cObstructionHandler::HandleBlockedPath(uint8_t obstacleMode, cRoutePath& pa
 {
   if (obstacleMode == 0 || path.empty())
     return true;
+  layout.FollowPushing(obstacleMode == 2);
   const cMaxClearanceScope clearanceScope;
   if (!layout.IsPathClear(path))
     return false;

@@ -75,6 +75,15 @@ cObstructionPolygon* cObstructionLayer::PolygonOf(const PolyEntry& entry, const 
   return obstrPolyList[entry.second].get();
 }
 
+bool cObstructionLayer::ArePushableWiresLeftOut() const
+{
+  if (pushableWiresLeftOut)
+    return *pushableWiresLeftOut;
+  const oBoard* board = routedSignal ? routedSignal->GetBoard() : nullptr;
+  const oDrawing* drawing = board ? board->GetOwnerDrawing() : nullptr;
+  return drawing && drawing->GetSettings().obstacleMode == 2;
+}
+
 void cObstructionLayer::CollectObstructionObjects(std::vector<oAny*>& objects)
 {
   namespace D = ObstrLayerDetail;
@@ -82,8 +91,7 @@ void cObstructionLayer::CollectObstructionObjects(std::vector<oAny*>& objects)
   if (!board)
     return;
   const cLayerSet layers = D::TestLayers(layer);
-  const oDrawing* drawing = board->GetOwnerDrawing();
-  const bool pushing = drawing && drawing->GetSettings().obstacleMode == 2;
+  const bool pushing = ArePushableWiresLeftOut();
 
   D::ForEachIn(board->GetChildren(), [&](oAny* object) {
     if (object->ToHole() || layers.Contains(object->GetLayer())) {

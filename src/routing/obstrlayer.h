@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -72,6 +73,11 @@ public:
   bool WalkAround(const tWireList& wires, tWireList& ToRemove, tWireList& ToAdd);
 
   bool IsBuilt() const { return built; }
+  // Whether the other signals' wires that the pusher may move are left out of the
+  // obstructions, for the next build: unless it is set, they are while the drawing
+  // pushes obstacles (mode 2).
+  void SetPushableWiresLeftOut(bool leftOut) { pushableWiresLeftOut = leftOut; }
+  bool ArePushableWiresLeftOut() const;
   oSignal* GetRoutedSignal() const { return routedSignal; }
   int32_t GetLayer() const { return layer; }
   int32_t GetWidth() const { return width; }
@@ -199,6 +205,7 @@ protected:
   oSignal* routedSignal;
   int32_t layer;
   int32_t width;
+  std::optional<bool> pushableWiresLeftOut;
   bool built = false;
   cBox boardExtent;
   tRing boardKeepIn;

@@ -1,8 +1,9 @@
 // The live step of ROUTE: every mouse move rolls the last attempt back and places the
 // next one in one undo step, the airwire follows the open end, a refused attempt brings
-// the last good one back with the fail indicator, some bend styles bypass the obstacle
-// model, the live design rule check comes back as the settings say, and a route that
-// is still open when the command line ends is ended with nothing left behind.
+// the last good one back with the fail indicator, no bend style lays copper across
+// other signals while obstacles count, the live design rule check comes back as the
+// settings say, and a route that is still open when the command line ends is ended
+// with nothing left behind.
 #include "route_command_fixture.h"
 
 #include "Document/Observer.h"
@@ -10,9 +11,11 @@
 #include "routing/d_singleroute.h"
 #include "routing/routepath.h"
 #include "scoped_setting.h"
+#include "status_texts.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace InteractiveRouteLive {
@@ -130,26 +133,63 @@ TEST_F(tRouteCommandTest, AMoveBackToTheLastClickPlacesNoWire)
   }
 }
 
-TEST_F(tRouteCommandTest, SomeBendStylesAreNotLedAroundObstacles)
+// The findings that break a rule between two objects: what a route across or too near
+// other copper gives.
+QStringList Violations(tRouteCommandBoard& b)
 {
-  const struct {
-    const char* mode;
-    int style;
-    bool through; // the track runs straight through N2's pad
-  } cases[] = {
-      {"WALKAROUND", 1, false}, {"WALKAROUND", 2, false}, {"PUSH", 2, true},
-      {"WALKAROUND", 7, true},  {"WALKAROUND", 8, true},  {"WALKAROUND", 9, true},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.mode)).arg(c.style).toStdString());
-    tRouteCommandBoard b;
-    b.Run(QStringLiteral("SET OBSTACLE_MODE %1; ROUTE").arg(QLatin1String(c.mode)));
-    // Set behind the command's back: its bend table would not offer every style.
-    b.drawing()->GetSettings().wireBend = c.style;
-    b.Run("(10 15) (30 15);");
-    EXPECT_FALSE(IsRouting(b));
-    EXPECT_TRUE(b.AirWires("N1").empty());
-    EXPECT_EQ(c.through, !b.Drc().isEmpty()) << b.Drc().join(QStringLiteral("; ")).toStdString();
+  QStringList found;
+  for (const QString& finding : b.Drc())
+    if (finding.startsWith(QLatin1String("Overlap:")) || finding.startsWith(QLatin1String("Clearance:")))
+      found << finding;
+  return found;
+}
+
+// The straight way from R1.1 to R2.1 runs over T1's pad (N2) and beside N3's wire. Every
+// bend style in every obstacle mode: while obstacles are ignored the route lays its
+// copper across; while they count it never does. Styles 0 to 4 (2 in push mode as well,
+// by walking around) reach R2.1; 5 and 6 make no segment; 7 to 9, whose shapes the
+// obstacle model cannot lead around, stop short of T1's pad with a beep and a word on
+// the status line.
+TEST_F(tRouteCommandTest, EveryBendStyleKeepsClearOfOtherCopperWhileObstaclesCount)
+{
+  const char* const stopped = "This wire bend is not led around obstacles";
+  for (const char* mode : {"IGNORE", "WALKAROUND", "PUSH"}) {
+    for (int style = 0; style <= 9; ++style) {
+      SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(mode)).arg(style).toStdString());
+      const bool ignoring = QLatin1String(mode) == QLatin1String("IGNORE");
+      const bool segments = style != 5 && style != 6;
+      const bool unled = style >= 7;
+      tRouteCommandBoard b;
+      b.Run(QStringLiteral("SET OBSTACLE_MODE %1; ROUTE").arg(QLatin1String(mode)));
+      // Set behind the command's back: its bend table would not offer every style.
+      b.drawing()->GetSettings().wireBend = style;
+      const int beeps = b.beeps.Count();
+      cStatusTexts status;
+      b.Run("(10 15) (30 15);");
+      EXPECT_FALSE(IsRouting(b));
+      const QString n1 = Segments(b, "N1").join(QStringLiteral("; "));
+      const QStringList violations = Violations(b);
+      EXPECT_EQ(ignoring && segments, !violations.isEmpty()) << violations.join(QStringLiteral("; ")).toStdString();
+      const bool reaches = segments && (ignoring || !unled);
+      EXPECT_EQ(reaches, b.AirWires("N1").empty()) << n1.toStdString();
+      const bool stops = !ignoring && unled;
+      EXPECT_EQ(stops, status.texts.filter(QLatin1String(stopped)).size() > 0)
+          << status.texts.join(QStringLiteral(" | ")).toStdString();
+      // A route that reaches its target beeps as it ends; one that stops short beeps as
+      // it stops.
+      EXPECT_EQ(reaches || stops ? 1 : 0, b.beeps.Count() - beeps);
+      if (!stops)
+        continue;
+      // Laid from R1.1 toward T1's pad, up to where the route's copper keeps its
+      // clearance from the pad (radius 0.8 mm, 0.2 mm clearance).
+      double farthest = 0;
+      for (const oWire* wire : b.Wires("N1"))
+        for (const tPoint end : {wire->OneEnd(), wire->OtherEnd()})
+          farthest = std::max(farthest, end.x / double(Mm(1)));
+      const double width = b.Wires("N1").empty() ? 0 : b.Wires("N1").front()->width / double(Mm(1));
+      EXPECT_GT(farthest, 14) << n1.toStdString();
+      EXPECT_LE(farthest, 16 - 0.8 - 0.2 - width / 2) << n1.toStdString();
+    }
   }
 }
 

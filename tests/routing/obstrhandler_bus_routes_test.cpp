@@ -10,6 +10,7 @@
 #include "command_line_run.h"
 
 #include "routing/anypolymap.h"
+#include "status_texts.h"
 
 #include <gtest/gtest.h>
 
@@ -254,6 +255,111 @@ TEST_F(BusRoutes, AtAWalledInCursorTheLastGoodRouteStaysOnlyWhenItLeadsTowardIt)
         atEnd = atEnd || (Mm(end.x) == row.end.x && Mm(end.y) == row.end.y);
       }
     EXPECT_EQ(atEnd, row.laid) << segments.toStdString();
+  }
+}
+
+// Seeded lines as above, each in an obstacle mode and a bend style of its own, among
+// them the straight segment (2) in push mode and the styles 7 to 9 that the obstacle
+// model cannot lead around: none adds an Overlap or Clearance finding. The straight
+// segment walks around; 7 to 9 stop short of what they meet and say so.
+TEST_F(BusRoutes, SeededLinesInEveryBendStyleAddNoOverlapOrClearanceFinding)
+{
+  tBusBoard b;
+  b.Run(EvenTracks());
+  ASSERT_EQ(Violations(b).join(QStringLiteral("; ")).toStdString(), "");
+  const QString clean = b.BoardXml();
+  const int base = b.Steps();
+  const int styles[] = {0, 1, 2, 3, 4, 7, 8, 9};
+  std::mt19937 random(346);
+  int lines = 0, withFindings = 0, led = 0, ledRouted = 0, stoppedShort = 0;
+  for (int i = 0; i < 120; ++i) {
+    const char* mode = random() % 2 ? "PUSH" : "WALKAROUND";
+    const int style = styles[random() % 8];
+    QString line = SeededLine(random);
+    SCOPED_TRACE(QStringLiteral("%1, bend %2: %3").arg(QLatin1String(mode)).arg(style).arg(line).toStdString());
+    b.Run(QStringLiteral("SET OBSTACLE_MODE %1;").arg(QLatin1String(mode)));
+    // The points after the command's name, with the style set behind the command's back
+    // once it runs: its bend table would not offer every style.
+    line.remove(0, int(qstrlen("ROUTE ")));
+    b.Run("ROUTE");
+    b.drawing()->GetSettings().wireBend = style;
+    cStatusTexts status;
+    b.Run(line);
+    ++lines;
+    const QStringList violations = Violations(b);
+    withFindings += !violations.isEmpty();
+    EXPECT_EQ(violations.join(QStringLiteral("; ")).toStdString(), "");
+    if (style < 7) {
+      ++led;
+      ledRouted += b.Steps() > base;
+    } else {
+      stoppedShort += status.texts.filter(QStringLiteral("This wire bend is not led around obstacles")).size() > 0;
+    }
+    b.Undo(b.Steps() - base);
+    ASSERT_EQ(b.BoardXml(), clean);
+  }
+  EXPECT_EQ(withFindings, 0) << "of " << lines << " lines";
+  // The lines get somewhere: the test is not passed by refusing everything, and the
+  // styles that stop short meet the bus.
+  EXPECT_GT(ledRouted * 10, led * 8) << ledRouted << " of " << led;
+  EXPECT_GT(stoppedShort, 0);
+}
+
+// The bus routed and written by one run, then in a second run A6's route from its track
+// at (28 15.5) across the bus to (39 37) and on to (40.5 25.5), as a user types it. No
+// wire of A6 may cross another signal's copper: the written board, read back, has no
+// Overlap or Clearance finding. The straight segment in push mode walks around the bus
+// as in walkaround mode, to the same copper; style 7 stops before A8's track with a
+// word on the status line.
+TEST(BusCommandLine, ARouteAcrossTheRoutedBusLaysNoCopperOverIt)
+{
+  const struct {
+    const char* mode;
+    int style;
+  } rows[] = {{"PUSH", 2}, {"WALKAROUND", 2}, {"WALKAROUND", 7}, {"PUSH", 7}};
+  const CommandLineRun::tResult bus =
+      CommandLineRun::Run(Bus::BusText(), QStringLiteral("b.brd"), EvenTracksOfTheCommandLine());
+  ASSERT_EQ(bus.process.exitCode, 0) << bus.process.standardError.constData();
+  ASSERT_FALSE(bus.board.isEmpty()) << "no board written";
+  QStringList straight;
+  for (const auto& row : rows) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(row.mode)).arg(row.style).toStdString());
+    const CommandLineRun::tResult run = CommandLineRun::Run(
+        bus.written, QStringLiteral("b.brd"),
+        QStringLiteral("SET OBSTACLE_MODE %1; SET WIRE_BEND %2; ROUTE 0.2mm (28 15.5) (39 37) (40.5 25.5)")
+            .arg(QLatin1String(row.mode))
+            .arg(row.style));
+    EXPECT_FALSE(run.process.timedOut);
+    EXPECT_EQ(run.process.exitCode, 0) << run.process.standardError.constData();
+    ASSERT_FALSE(run.board.isEmpty()) << "no board written";
+    oAnyPolyMap::Instance().Clear();
+    {
+      tBusBoard b(run.written);
+      ASSERT_NE(b.Signal("A6"), nullptr) << "the written board does not read back";
+      for (int i = 0; i <= 16; i += 2)
+        EXPECT_FALSE(b.Wires(QStringLiteral("A%1").arg(i).toUtf8().constData()).empty()) << i;
+      const QStringList a6 = Segments(b, "A6");
+      EXPECT_EQ(Violations(b).join(QStringLiteral("; ")).toStdString(), "") << a6.join(QStringLiteral("; ")).toStdString();
+      // The track from A6's SMD to J2 and what the route added to it.
+      ASSERT_GT(a6.size(), 2) << a6.join(QStringLiteral("; ")).toStdString();
+      if (row.style == 2) {
+        // Round the bus to the second point and on to the third, snapped to the grid.
+        EXPECT_TRUE(a6.join(QLatin1Char(' ')).contains(QStringLiteral("39,37")))
+            << a6.join(QStringLiteral("; ")).toStdString();
+        EXPECT_TRUE(a6.join(QLatin1Char(' ')).contains(QStringLiteral("41,26")))
+            << a6.join(QStringLiteral("; ")).toStdString();
+        if (straight.isEmpty())
+          straight = a6;
+        else
+          EXPECT_EQ(a6.join(QStringLiteral("; ")).toStdString(), straight.join(QStringLiteral("; ")).toStdString());
+      } else {
+        // Short of A8's track at x 30: 0.2 mm wide, 0.2 mm apart.
+        for (const oWire* wire : b.Wires("A6"))
+          for (const tPoint end : {wire->OneEnd(), wire->OtherEnd()})
+            EXPECT_LE(Mm(end.x), 30 - 0.1 - 0.2 - 0.1 + 1e-6) << a6.join(QStringLiteral("; ")).toStdString();
+      }
+    }
+    oAnyPolyMap::Instance().Clear();
   }
 }
 

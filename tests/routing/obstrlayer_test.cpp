@@ -16,6 +16,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace ObstrLayerTest {
 
@@ -148,6 +149,49 @@ TEST_F(ObstructionLayers, InPushModeOnlyTheWiresThePusherMayMoveAreLeftOut)
         EXPECT_NE(polygon->object, board.Wires("T").front()) << "the movable wire";
   }
   board.Wires("T").back()->SetRouteMark(0);
+}
+
+// A path handled without a push must go round the wires the pusher could move: the
+// layout builds its layer for the caller's answer, whatever the drawing's mode, and
+// builds it again when a later path is handled the other way.
+TEST_F(ObstructionLayers, TheLayoutLeavesOutThePushableWiresOnlyForAPathThatPushes)
+{
+  tObstructionBoard board(Text(Element("A", "PAD", 5, 5),
+                               Signal("S", Ref("A")) +
+                                   Signal("T", WireW(10, 5, 20, 5, 0.2) +
+                                                   WireW(10, 8, 20, 8, 0.2, 1, QStringLiteral(" locked=\"yes\"")))));
+  const QStringList all{"W L1", "W L1"}, locked{"W L1"};
+  struct tRow {
+    int drawingMode;
+    std::optional<bool> pushing;
+    QStringList built, followed;
+  } rows[] = {
+      {2, std::nullopt, locked, all},
+      {2, false, all, locked},
+      {1, std::nullopt, all, locked},
+      {1, true, locked, all},
+  };
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(QStringLiteral("mode %1, pushing %2")
+                     .arg(row.drawingMode)
+                     .arg(row.pushing ? int(*row.pushing) : -1)
+                     .toStdString());
+    board.SetObstacleMode(row.drawingMode);
+    cObstructionLayout layout;
+    layout.SetLayer(board.Signal("S"), 1, RouteWidth, row.pushing);
+    ASSERT_TRUE(layout.GetLayer());
+    EXPECT_EQ(Indexed(*layout.GetLayer()), row.built);
+    const bool pushed = layout.GetLayer()->ArePushableWiresLeftOut();
+    // The same answer keeps the layer; the other one builds it anew.
+    const cObstructionLayer* before = layout.GetLayer();
+    layout.FollowPushing(pushed);
+    EXPECT_EQ(layout.GetLayer(), before);
+    layout.FollowPushing(!pushed);
+    ASSERT_TRUE(layout.GetLayer());
+    EXPECT_EQ(layout.GetLayer()->GetRoutedSignal(), board.Signal("S"));
+    EXPECT_EQ(layout.GetLayer()->GetWidth(), RouteWidth);
+    EXPECT_EQ(Indexed(*layout.GetLayer()), row.followed);
+  }
 }
 
 TEST_F(ObstructionLayers, ADimensionCircleObstructsAsItsTwoArcsWhileTheLayerLives)
