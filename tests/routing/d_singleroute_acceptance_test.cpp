@@ -267,13 +267,15 @@ const tRow Rows[] = {
        EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-10,20 L1");
      }},
     // Style 8 is one of the routing bend table: Ctrl and the right button step 1, 2, 8.
-    {"rounded bends are placed without walking around", TwoLayers, Walkaround,
+    // The obstacle model cannot lead their shapes around T1's pad: they stop short of it
+    // (0.8 mm radius, 0.2 mm clearance, half the 0.16 mm width), with a beep.
+    {"rounded bends stop short of other copper", TwoLayers, Walkaround,
      "ROUTE (10 15) <CTRLRIGHT> <CTRLRIGHT> (30 15);", 1, 1, "", false,
      [](tRouteCommandBoard& b) {
        EXPECT_EQ(b.drawing()->GetSettings().wireBend, 8);
-       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-30,15 L1");
-       EXPECT_EQ(RuleFindings(b).toStdString(),
-                 "Clearance: W 10,15>30,15 L1 / W 20,15.3>27,15.3 L1; Overlap: P1 / W 10,15>30,15 L1");
+       EXPECT_EQ(Segments(b, "N1").join(QStringLiteral("; ")).toStdString(), "10,15-14.92,15 L1");
+       EXPECT_EQ(AirWireText(b, "N1").toStdString(), "14.92,15-30,15");
+       EXPECT_EQ(RuleFindings(b).toStdString(), "");
      }},
     {"a start on a through-hole pad keeps the current layer", TwoLayers, "SET OBSTACLE_MODE WALKAROUND; LAYER 16;",
      "ROUTE (16 15)", 0, 0, "", true,
