@@ -92,6 +92,8 @@ void cObstructionLayer::CollectObstructionObjects(std::vector<oAny*>& objects)
     return;
   const cLayerSet layers = D::TestLayers(layer);
   const bool pushing = ArePushableWiresLeftOut();
+  // The answer holds for the layer as it is built, whatever the drawing's mode becomes.
+  pushableWiresLeftOut = pushing;
 
   D::ForEachIn(board->GetChildren(), [&](oAny* object) {
     if (object->ToHole() || layers.Contains(object->GetLayer())) {

@@ -75,7 +75,8 @@ public:
   bool IsBuilt() const { return built; }
   // Whether the other signals' wires that the pusher may move are left out of the
   // obstructions, for the next build: unless it is set, they are while the drawing
-  // pushes obstacles (mode 2).
+  // pushes obstacles (mode 2). Once the objects are collected, the answer is the one
+  // they were collected with.
   void SetPushableWiresLeftOut(bool leftOut) { pushableWiresLeftOut = leftOut; }
   bool ArePushableWiresLeftOut() const;
   oSignal* GetRoutedSignal() const { return routedSignal; }

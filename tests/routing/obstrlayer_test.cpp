@@ -192,6 +192,16 @@ TEST_F(ObstructionLayers, TheLayoutLeavesOutThePushableWiresOnlyForAPathThatPush
     EXPECT_EQ(layout.GetLayer()->GetWidth(), RouteWidth);
     EXPECT_EQ(Indexed(*layout.GetLayer()), row.followed);
   }
+  // The answer is the one the layer was built with: a later change of the drawing's mode
+  // does not make a walkaround layer one that pushes.
+  board.SetObstacleMode(1);
+  cObstructionLayout layout;
+  layout.SetLayer(board.Signal("S"), 1, RouteWidth);
+  board.SetObstacleMode(2);
+  ASSERT_TRUE(layout.GetLayer());
+  EXPECT_FALSE(layout.GetLayer()->ArePushableWiresLeftOut());
+  layout.FollowPushing(true);
+  EXPECT_EQ(Indexed(*layout.GetLayer()), locked);
 }
 
 TEST_F(ObstructionLayers, ADimensionCircleObstructsAsItsTwoArcsWhileTheLayerLives)
