@@ -95,6 +95,10 @@ oAny* FindObjectAtAirwireEnd(const oWire* airWire, tPoint end, int layer);
 // name (the pads live in the elements' packages, not in the signal).
 void SetSignalMarks(oSignal* signal, uint32_t bits, bool on);
 
+// Styles 7 to 9 draw their own shapes (the arc-based and rounded bends) that the
+// obstacle model does not lead around obstacles: a route may only stop them short.
+bool IsUnledBendStyle(int style);
+
 // ---------------------------------------------------------------------------------
 // The indicators drawn in the canvas while routing.
 

@@ -150,6 +150,11 @@ oAny* FindObjectAtAirwireEnd(const oWire* airWire, tPoint end, int layer)
   return connected.empty() ? nullptr : connected.front();
 }
 
+bool IsUnledBendStyle(int style)
+{
+  return style == 7 || style == 8 || style == 9;
+}
+
 void SetSignalMarks(oSignal* signal, uint32_t bits, bool on)
 {
   if (!signal)

@@ -30,13 +30,6 @@ constexpr int32_t PendingRouteWork = 1;
 // The window's own routing cursor.
 constexpr int RoutingCursor = int(Qt::BlankCursor);
 
-// Styles 7 to 9 draw their own shapes (the arc-based and rounded bends) that the
-// obstacle model does not lead around obstacles: the command may only stop them short.
-bool IsUnledBendStyle(int style)
-{
-  return style == 7 || style == 8 || style == 9;
-}
-
 void DeleteUnplaced(std::vector<oWire*>& wires)
 {
   for (oWire* wire : wires)

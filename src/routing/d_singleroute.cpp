@@ -64,11 +64,6 @@ oWire* MakeWire(tPoint from, tPoint to, int32_t width, int layer)
   return wire;
 }
 
-bool IsUnledBendStyle(int style)
-{
-  return style == 7 || style == 8 || style == 9;
-}
-
 uint8_t HandledObstacleMode(const cDrawingSettings& settings)
 {
   const int mode = settings.obstacleMode;
