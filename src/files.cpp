@@ -19,7 +19,9 @@
 #include <QTextStream>
 #include <QUrl>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -723,6 +725,79 @@ bool ResolveLinkTarget(const QString& name, QString& target, int& errorNumber)
   return false;
 }
 
+bool ResolvePathThroughLinks(const QString& name, QString& resolved, int& errorNumber)
+{
+  // The system's own limit of links followed in one lookup.
+  constexpr int MaxLinks = 40;
+  const QString absolute =
+      QDir::isAbsolutePath(name) ? name : QDir::currentPath() + QLatin1Char('/') + name;
+  QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  QStringList done;
+  // The first parts of done are there on the disk and no links: only a part below them
+  // can be a link. Past a part that is missing, the rest is taken as spelt.
+  int real = 0;
+  int followed = 0;
+  while (!pending.isEmpty()) {
+    const QString part = pending.takeFirst();
+    if (part == QLatin1String("."))
+      continue;
+    if (part == QLatin1String("..")) {
+      // The folder above a link's target: the parts before are no links.
+      if (!done.isEmpty())
+        done.removeLast();
+      real = std::min(real, int(done.size()));
+      continue;
+    }
+    done << part;
+    if (real != done.size() - 1)
+      continue;
+    const QByteArray path = FileAccess::Encode(QLatin1Char('/') + done.join(QLatin1Char('/')));
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0)
+      continue;
+    if (!S_ISLNK(info.st_mode)) {
+      real = int(done.size());
+      continue;
+    }
+    if (++followed > MaxLinks) {
+      errorNumber = ELOOP;
+      return false;
+    }
+    // The size a link of the system's own folders gives is no length of its target.
+    QByteArray bytes(int(std::max<off_t>(info.st_size, PATH_MAX)) + 1, '\0');
+    const ssize_t length = ::readlink(path.constData(), bytes.data(), size_t(bytes.size()));
+    if (length < 0 || length >= bytes.size()) {
+      errorNumber = length < 0 ? errno : ENAMETOOLONG;
+      return false;
+    }
+    bytes.truncate(int(length));
+    const QString destination = QFile::decodeName(bytes);
+    // The link's target stands where the link stood, read from the link's folder.
+    done.removeLast();
+    if (QDir::isAbsolutePath(destination)) {
+      done.clear();
+      real = 0;
+    }
+    pending = destination.split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+  }
+  resolved = QLatin1Char('/') + done.join(QLatin1Char('/'));
+  return true;
+}
+
+bool LeadToSameFile(const QString& a, const QString& b)
+{
+  if (a == b)
+    return true;
+  if (a.isEmpty() || b.isEmpty())
+    return false;
+  if (QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath()))
+    return true;
+  struct stat first, second;
+  return ::stat(FileAccess::Encode(a).constData(), &first) == 0 &&
+         ::stat(FileAccess::Encode(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
 namespace FileAccess {
 
 // The permission bits of a file that replaces the target: the target's own, within
@@ -1134,6 +1209,15 @@ QString CleanAbsolutePath(const QString& path)
 {
   return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
+
+// Where a lock path leads with the links of its folders followed: one lock file reached
+// through a linked folder and by its own folder is one lock.
+QString LockPathOnDisk(const QString& path)
+{
+  QString resolved;
+  int errorNumber = 0;
+  return ResolvePathThroughLinks(path, resolved, errorNumber) ? resolved : CleanAbsolutePath(path);
+}
 }  // namespace FileAccess
 
 cLockFile::cLockFile(const QString& designFileName)
@@ -1143,8 +1227,8 @@ cLockFile::cLockFile(const QString& designFileName)
 
 bool cLockFile::IsLockOf(const QString& otherDesignFileName) const
 {
-  return FileAccess::CleanAbsolutePath(fileName()) ==
-         FileAccess::CleanAbsolutePath(FileAccess::LockFilePath(otherDesignFileName));
+  return FileAccess::LockPathOnDisk(fileName()) ==
+         FileAccess::LockPathOnDisk(FileAccess::LockFilePath(otherDesignFileName));
 }
 
 cLockFile::~cLockFile()

@@ -117,6 +117,16 @@ enum : int {
 // to a name that is no link; for a dangling link the name the last link gives. False
 // with the system's error number for a chain of links that does not end.
 bool ResolveLinkTarget(const QString& name, QString& target, int& errorNumber);
+// The file that the name reaches as the system looks it up: absolute, with the links of
+// every part followed (a link that leads to nothing yet too) and "." and ".." taken
+// where they stand, so that "link/.." is the folder above the link's target. From the
+// first part that does not exist on, the rest is kept as spelt. False with the
+// system's error number for a chain of links that does not end.
+bool ResolvePathThroughLinks(const QString& name, QString& resolved, int& errorNumber);
+// True when the two names lead to one file: alike once absolute and clean, or both
+// there and one file on the disk (the same device and inode: through links, a hard
+// link, or another letter case on a file system that ignores it).
+bool LeadToSameFile(const QString& a, const QString& b);
 
 // A C stream with its first error. Mode: the C library's part ("r", "w+", "rb", "wt")
 // followed by the program's letters: F asks whether to retry a failed open; O, R and W

@@ -194,7 +194,7 @@ bool oDrawing::Save(const QString& target, bool adopt, bool backup, QString& err
                     bool omitUrns)
 {
   cBusyCursor busy;
-  const bool sameFile = ComparePaths(target, m_filePath) == 0;
+  const bool sameFile = LeadToSameFile(target, m_filePath);
   const bool makeBackup = backup && (m_changedSinceBackup || !sameFile);
   std::unique_ptr<cLockFile> targetLock;
   cLockFile* lock = nullptr;

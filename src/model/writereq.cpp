@@ -282,7 +282,9 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
   }
   oDrawing* partner = withPartner ? target->GetPartnerDrawing(nullptr) : nullptr;
   const QString own = target->GetFilePath();
-  const bool sameName = ComparePaths(path, own) == 0;
+  // The drawing's own file, as the file system finds it: b.brd beside B.brd is another
+  // file, which the question below protects; a name through a linked folder is not.
+  const bool sameName = LeadToSameFile(path, own);
   if (!sameName) {
     if (partner && !rename && !legacyCopy) {
       const int answer = ShowMessage(mkWarning | mbYes | mbNo | mbCancel, TR("Do you also want to save %1?").arg(partnerWord));

@@ -66,33 +66,13 @@ QString ResolvedPath(const QString& fileName)
   if (fileName.isEmpty())
     return QString();
   // Not cleaned before the links are followed: "link/.." is the folder above the
-  // link's target, not the folder of the link.
-  QString path = Absolute(fileName);
-  // A link that leads to no file yet still decides where the write goes.
-  QString target;
+  // link's target, not the folder of the link. A link that leads to no file yet, also
+  // a folder's, still decides where the write goes.
+  const QString path = Absolute(fileName);
+  QString resolved;
   int errorNumber = 0;
-  if (ResolveLinkTarget(path, target, errorNumber))
-    path = Absolute(target);
-  const QFileInfo info(path);
-  if (info.exists()) {
-    const QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-      return canonical;
-  }
-  const QStringList parts = path.split(QLatin1Char('/'));
-  for (int kept = parts.size() - 1; kept >= 1; --kept) {
-    QString folder = QStringList(parts.mid(0, kept)).join(QLatin1Char('/'));
-    if (folder.isEmpty())
-      folder = QStringLiteral("/");
-    const QFileInfo existing(folder);
-    if (!existing.exists())
-      continue;
-    const QString canonical = existing.canonicalFilePath();
-    if (canonical.isEmpty())
-      break;
-    return QDir::cleanPath(canonical + QLatin1Char('/') +
-                           QStringList(parts.mid(kept)).join(QLatin1Char('/')));
-  }
+  if (ResolvePathThroughLinks(path, resolved, errorNumber))
+    return resolved;
   return QDir::cleanPath(path);
 }
 
@@ -144,8 +124,9 @@ QString Refusal(const QString& output, const QString& name, const QString& path,
     return QString();
   const QString resolved = ResolvedPath(path);
   bool needed = !SuffixRefusal(output, resolved, ownSuffix).isEmpty();
+  // A hard link is the kept file itself under another name.
   for (int i = 0; !needed && i < kept.size(); ++i)
-    needed = !kept[i].isEmpty() && ResolvedPath(kept[i]) == resolved;
+    needed = !kept[i].isEmpty() && (ResolvedPath(kept[i]) == resolved || LeadToSameFile(kept[i], resolved));
   if (!needed)
     return QString();
   if (resolved != QDir::cleanPath(Absolute(path)))

@@ -15,8 +15,8 @@ QString ForbiddenSuffix(const QString& fileName);
 // A board, schematic or library file or one of their backup copies, by its suffix.
 bool IsDesignSuffix(const QString& suffix);
 // The file that writing the name replaces: absolute, with every link followed, also
-// one that leads to a file not there yet; for a name that does not exist, the deepest
-// folder of it that does exist is resolved and the rest appended, cleaned.
+// one that leads to a file or folder not there yet; for a name that does not exist, the
+// part of it that does exist is resolved and the rest appended, cleaned.
 QString ResolvedPath(const QString& fileName);
 // The files that belong to a drawing: its own and, for a board or a schematic, the
 // other of the pair.
@@ -28,7 +28,7 @@ QString SuffixRefusal(const QString& output, const QString& name, const QString&
 // Why the output may not write the file at the path, or empty when it may. The name
 // is the file as the output names it, for the message; kept are the files the run
 // needs besides the forbidden suffixes (the open drawings, a job's own file), compared
-// with their links followed. A suffix that the output writes by its nature (the
+// with their links followed and, where both exist, as files on the disk (a hard link). A suffix that the output writes by its nature (the
 // ".scr" of an exported script, the ".gpi" of a photoplotter's info file) is allowed
 // as ownSuffix.
 QString Refusal(const QString& output, const QString& name, const QString& path, const QStringList& kept,

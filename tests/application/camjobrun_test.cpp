@@ -1004,7 +1004,10 @@ TEST_F(CamJobRun, TwoOutputsThatReachOneFileThroughALinkedFolderAreRefused)
 {
   ASSERT_TRUE(QDir(Path("out")).mkpath("R"));
   ASSERT_TRUE(QFile::link("R", Path("out/L")));
+  // A link to a folder that the run would make.
+  ASSERT_TRUE(QFile::link("NEW", Path("out/D")));
   const QString real = QFileInfo(Path("out/R")).canonicalFilePath();
+  const QString out = QFileInfo(Path("out")).canonicalFilePath();
   const struct {
     const char* what;
     QString top;
@@ -1013,6 +1016,7 @@ TEST_F(CamJobRun, TwoOutputsThatReachOneFileThroughALinkedFolderAreRefused)
   } cases[] = {
       {"a file in the linked folder", "L/x.gbr", "R/x.gbr", real + "/x.gbr"},
       {"a folder the run makes below it", "R/sub/x.gbr", "L/sub/x.gbr", real + "/sub/x.gbr"},
+      {"a linked folder not there yet", "D/y.gbr", "NEW/y.gbr", out + "/NEW/y.gbr"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1034,6 +1038,7 @@ TEST_F(CamJobRun, TwoOutputsThatReachOneFileThroughALinkedFolderAreRefused)
                                                      << Describe(arguments, run);
     EXPECT_EQ(FilesBelow(Path("out")), QStringList());
     EXPECT_EQ(QDir(Path("out/R")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(Path("out/NEW")));
   }
 }
 

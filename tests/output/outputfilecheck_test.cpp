@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 TEST(OutputFileCheck, SuffixesOfDesignsBackupsAndFilesTheProgramReadsAreForbidden)
 {
   const struct {
@@ -68,6 +70,8 @@ TEST(OutputFileCheck, ANameLeadsWhereItsLinksGoAlsoBeforeItExists)
   ASSERT_TRUE(QFile::link("../board.brd", dir.filePath("R/up.gbr")));
   ASSERT_TRUE(QFile::link("new.brd", dir.filePath("dangling.gbr")));
   ASSERT_TRUE(QFile::link("R/deep", dir.filePath("D")));
+  ASSERT_TRUE(QFile::link("NEW", dir.filePath("N")));
+  ASSERT_TRUE(QFile::link("../NEW2", dir.filePath("R/N2")));
   const struct {
     const char* name;
     const char* file;
@@ -84,6 +88,10 @@ TEST(OutputFileCheck, ANameLeadsWhereItsLinksGoAlsoBeforeItExists)
       // The folder above a link's target, not the folder of the link.
       {"D/../x.gbr", "R/x.gbr"},
       {"nowhere/x.gbr", "nowhere/x.gbr"},
+      // A folder's link that leads to a folder not there yet.
+      {"N/y.gbr", "NEW/y.gbr"},
+      {"L/N2/y.gbr", "NEW2/y.gbr"},
+      {"nowhere/../L/x.gbr", "R/x.gbr"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -109,6 +117,9 @@ TEST(OutputFileCheck, ARefusalNamesTheOutputTheFileAndWhereItLeads)
   ASSERT_TRUE(QFile::link("demo.board", dir.filePath("a.gbr")));
   ASSERT_TRUE(QFile::link("other.sch", dir.filePath("b.gbr")));
   ASSERT_TRUE(QFile::link("x.scr", dir.filePath("c.scr")));
+  ASSERT_EQ(::link(QFile::encodeName(dir.filePath("demo.board")).constData(),
+                   QFile::encodeName(dir.filePath("hard.gbr")).constData()),
+            0);
   const QStringList kept{dir.filePath("demo.board"), dir.filePath("job.json")};
   const struct {
     const char* name;
@@ -135,6 +146,9 @@ TEST(OutputFileCheck, ARefusalNamesTheOutputTheFileAndWhereItLeads)
        "The output 'Top' names the file '%1/job.json', which is in use and which no output may replace."},
       {"demo.board", "",
        "The output 'Top' names the file '%1/demo.board', which is in use and which no output may replace."},
+      // The kept file under another name of its own.
+      {"hard.gbr", "",
+       "The output 'Top' names the file '%1/hard.gbr', which is in use and which no output may replace."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
