@@ -1218,11 +1218,16 @@ QString LockPathOnDisk(const QString& path)
   int errorNumber = 0;
   return ResolvePathThroughLinks(path, resolved, errorNumber) ? resolved : CleanAbsolutePath(path);
 }
+
+// The locks that exist, so that the end of the run can remove those it made: a run may
+// end without destroying the drawings that hold them.
+std::vector<cLockFile*> liveLocks;
 }  // namespace FileAccess
 
 cLockFile::cLockFile(const QString& designFileName)
     : QFile(FileAccess::LockFilePath(designFileName)), designFileName(designFileName)
 {
+  FileAccess::liveLocks.push_back(this);
 }
 
 bool cLockFile::IsLockOf(const QString& otherDesignFileName) const
@@ -1233,8 +1238,20 @@ bool cLockFile::IsLockOf(const QString& otherDesignFileName) const
 
 cLockFile::~cLockFile()
 {
+  auto& live = FileAccess::liveLocks;
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
   if (created && exists())
     remove();
+}
+
+void cLockFile::RemoveCreatedLocks()
+{
+  for (cLockFile* lock : FileAccess::liveLocks)
+    if (lock->created) {
+      if (lock->exists())
+        lock->remove();
+      lock->created = false;
+    }
 }
 
 bool cLockFile::Lock(int& status, QString& message)

@@ -249,6 +249,9 @@ public:
 
   // True when the design file name leads to the file of this lock, through links or not.
   bool IsLockOf(const QString& otherDesignFileName) const;
+  // Removes the lock files that the locks of this run made and still hold: a run that
+  // ends leaves none behind, also where its drawings are not destroyed.
+  static void RemoveCreatedLocks();
   bool IsCreated() const { return created; }
   bool WasAttempted() const { return attempted; }
   const QString& GetDesignFileName() const { return designFileName; }

@@ -310,6 +310,9 @@ int cKelvoApp::Execute()
   // A save that failed said so on the console; the exit code says so to the caller.
   if (d->exitCode == 0 && UnattendedRunFailed())
     d->exitCode = 1;
+  // A run that ends with unsaved changes (a QUIT that nobody confirmed) keeps its
+  // drawings to the end: their locks go now, or the next run would find them taken.
+  cLockFile::RemoveCreatedLocks();
   d->helpSystem.reset();
   RemoveCrashDumpHandler();
   return d->exitCode;
