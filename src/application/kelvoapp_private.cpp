@@ -115,6 +115,10 @@ void cKelvoAppPrivate::Init()
   CheckAutorouterRecordSizes();
   mode = ChooseMode(mode, argc, argv);
   if (mode != amHosted) {
+    // A write beyond the file size limit fails as on a full disk and is reported as
+    // such, with the temporary file removed, instead of ending the program and every
+    // window's unsaved changes with it.
+    std::signal(SIGXFSZ, SIG_IGN);
     CreateApplicationObject();
     SetUnattendedRun(!CanShowWindows());
   }

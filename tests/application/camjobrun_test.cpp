@@ -237,6 +237,7 @@ protected:
     options.workingDirectory = work.path();
     options.timeoutMs = 120000;
     options.home = home;
+    options.fileSizeLimit = fileSizeLimit;
     // A console run needs no window system.
     options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
     const cProcessResult run = RunKelvo(arguments, options);
@@ -267,6 +268,8 @@ protected:
   QStringList arguments;
   // The home of the runs; empty: a new user's, fresh for each run.
   QString home;
+  // The size the run's files may grow to; -1: no limit of the run's own.
+  long long fileSizeLimit = -1;
 };
 
 }  // namespace CamJobRunTest
@@ -1040,6 +1043,24 @@ TEST_F(CamJobRun, TwoOutputsThatReachOneFileThroughALinkedFolderAreRefused)
     EXPECT_EQ(QDir(Path("out/R")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     EXPECT_FALSE(QFileInfo::exists(Path("out/NEW")));
   }
+}
+
+// A job whose files grow beyond the file size limit fails as on a full disk: the
+// write error names a file, the run ends with exit code 2, and no temporary file
+// stays behind.
+TEST_F(CamJobRun, AFileBeyondTheSizeLimitIsAWriteErrorAndLeavesNoTemporaryFile)
+{
+  fileSizeLimit = 1024;
+  const cProcessResult run = Run(Template());
+  EXPECT_FALSE(run.crashed) << Describe(arguments, run);
+  EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
+  EXPECT_TRUE(run.standardError.contains("Write error on file '" + Path("out").toUtf8() + "/"))
+      << Describe(arguments, run);
+  EXPECT_TRUE(run.standardError.contains("(disk full?)")) << Describe(arguments, run);
+  for (const QString& file : FilesBelow(Path("out")))
+    EXPECT_FALSE(file.endsWith(QLatin1String(".~~~"))) << file.toStdString();
+  for (const QString& file : FilesBelow(Path("board")))
+    EXPECT_FALSE(file.endsWith(QLatin1String(".~~~"))) << file.toStdString();
 }
 
 // Every kind of output of the template jobs, with a name of a design file, two files of

@@ -7,6 +7,31 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+
+namespace ProcessRunner {
+// Sets the child's file size limit between fork and exec.
+class cLimitedProcess : public QProcess {
+public:
+  long long fileSizeLimit = -1;
+
+protected:
+  void setupChildProcess() override
+  {
+    if (fileSizeLimit < 0)
+      return;
+    // The signal the program meets is its own to handle: an ignored one would pass
+    // from the test through exec and hide that the program does not.
+    std::signal(SIGXFSZ, SIG_DFL);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = rlim_t(fileSizeLimit);
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+};
+}  // namespace ProcessRunner
+
 QString KelvoBinary()
 {
   return QStringLiteral(KELVO_BINARY);
@@ -40,7 +65,8 @@ cProcessResult RunProcess(const QString& program, const QStringList& arguments,
       environment.insert(it.key(), it.value());
   }
 
-  QProcess process;
+  ProcessRunner::cLimitedProcess process;
+  process.fileSizeLimit = options.fileSizeLimit;
   process.setProcessEnvironment(environment);
   if (!options.workingDirectory.isEmpty())
     process.setWorkingDirectory(options.workingDirectory);

@@ -25,6 +25,10 @@ struct cProcessOptions {
   // Variables set (or, with a null value, removed) on top of the test's environment.
   QMap<QString, QString> environment;
   QString workingDirectory;
+  // The size in bytes that the files the program writes may grow to (RLIMIT_FSIZE), set
+  // in the child with SIGXFSZ at its default action, whatever the test's own; -1: the
+  // test's limit.
+  long long fileSizeLimit = -1;
 };
 
 cProcessResult RunProcess(const QString& program, const QStringList& arguments,
