@@ -207,7 +207,17 @@ QString SpaceSeparateExtensions(const QString& text)
 
 bool IsValidFileName(const QString& path)
 {
-  return !path.isEmpty() && !path.endsWith(QLatin1Char(':')) && path.size() < 260;
+  if (path.isEmpty() || path.endsWith(QLatin1Char(':')))
+    return false;
+  // The system's own limits, in the bytes the name is passed as: the whole path with
+  // its terminating NUL, and each folder or file name in it.
+  const QByteArray encoded = QFile::encodeName(path);
+  if (encoded.size() >= PATH_MAX)
+    return false;
+  for (const QByteArray& part : encoded.split('/'))
+    if (part.size() > NAME_MAX)
+      return false;
+  return true;
 }
 
 bool HasWildcards(const QString& text)
@@ -657,6 +667,26 @@ mode_t CurrentUmask()
   return 022;
 }
 
+// The target's name with its suffix replaced by the tag; where that name would be
+// longer than a name the system takes, the base name is shortened to fit (a name as
+// long as the system allows has room for no tag).
+QString SafeWriteTempName(const QString& target, const QString& tag)
+{
+  const QString candidate = ReplaceFileExtension(target, tag);
+  QString name = GetFileNamePart(candidate);
+  if (Encode(name).size() <= NAME_MAX)
+    return candidate;
+  QString base = name.left(name.size() - tag.size());
+  const int room = NAME_MAX - Encode(tag).size();
+  while (!base.isEmpty() && Encode(base).size() > room) {
+    base.chop(1);
+    // Never half of a character outside the basic plane.
+    if (!base.isEmpty() && base.at(base.size() - 1).isHighSurrogate())
+      base.chop(1);
+  }
+  return GetDirectoryPart(candidate, true) + base + tag;
+}
+
 // The temporary file of a safe write: a new file of its own in the target's folder,
 // named after the target and ending in ".~~~" (board.brd is written as
 // board.3fa9c2e1.~~~). Two saves at once, of one file or of two files that share a
@@ -669,7 +699,7 @@ std::FILE* CreateSafeWriteFile(const QString& target, const char* modeText, QStr
   QString candidate;
   int fd = -1;
   for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-    candidate = ReplaceFileExtension(
+    candidate = SafeWriteTempName(
         target, QStringLiteral(".%1.~~~").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
     fd = ::open(Encode(candidate).constData(), access | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0 && errno != EEXIST)

@@ -132,7 +132,8 @@ bool LeadToSameFile(const QString& a, const QString& b);
 // followed by the program's letters: F asks whether to retry a failed open; O, R and W
 // refuse other opens that take a lock (all, readers, writers; the last letter counts);
 // after a "w", S writes through a temporary file of its own next to the target (its
-// name: the target's base name, a random tag and ".~~~") that replaces the target only
+// name: the target's base name, shortened where the name would be longer than the
+// system takes, a random tag and ".~~~") that replaces the target only
 // when the whole file was written and closed without error, B does the same and keeps
 // backup copies, and D deletes the file when the program ends.
 // An empty name opens a temporary file that is deleted when it is closed.

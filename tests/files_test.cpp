@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <sys/stat.h>
 
 namespace FilesTest {
@@ -148,8 +149,21 @@ TEST(PathChecks, ExplicitPathsAndNames)
 
   EXPECT_FALSE(IsValidFileName(QString()));
   EXPECT_FALSE(IsValidFileName(QStringLiteral("C:")));
-  EXPECT_FALSE(IsValidFileName(QString(260, QLatin1Char('a'))));
-  EXPECT_TRUE(IsValidFileName(QString(259, QLatin1Char('a'))));
+  // The system's limits: NAME_MAX bytes for each name, PATH_MAX with the NUL for the
+  // path; a path of 260 characters and more is no longer one.
+  EXPECT_TRUE(IsValidFileName(QString(NAME_MAX, QLatin1Char('a'))));
+  EXPECT_FALSE(IsValidFileName(QString(NAME_MAX + 1, QLatin1Char('a'))));
+  EXPECT_FALSE(
+      IsValidFileName(QStringLiteral("/x/") + QString(NAME_MAX + 1, QLatin1Char('a')) + QStringLiteral("/b.brd")));
+  const QString folder = QStringLiteral("/") + QString(99, QLatin1Char('f'));
+  QString longest;
+  while (longest.size() < PATH_MAX - 1)
+    longest += folder;
+  longest = longest.left(PATH_MAX - 1);
+  ASSERT_EQ(longest.size(), PATH_MAX - 1);
+  EXPECT_TRUE(IsValidFileName(longest));
+  EXPECT_TRUE(IsValidFileName(longest.left(260)));
+  EXPECT_FALSE(IsValidFileName(longest + QLatin1Char('g')));
   EXPECT_TRUE(HasWildcards(QStringLiteral("*.brd")));
   EXPECT_TRUE(HasWildcards(QStringLiteral("a?.sch")));
   EXPECT_FALSE(HasWildcards(QStringLiteral("a.sch")));
