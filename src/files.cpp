@@ -567,13 +567,17 @@ cOpenMode ParseOpenMode(const char* mode)
 }
 
 // One open attempt. The lock stands in for the sharing modes: it is taken before the
-// file is truncated, so that a refused open never damages the other's file.
+// file is truncated, so that a refused open never damages the other's file. A pipe, a
+// terminal or a device is written as the shell's ">" writes it: it has no length to
+// cut, and a lock on it would keep a second program off what every program shares.
 std::FILE* TryOpen(const QString& name, const cOpenMode& mode, unsigned permissions)
 {
   const int fd = ::open(Encode(name).constData(), mode.flags | O_CLOEXEC, mode_t(permissions));
   if (fd < 0)
     return nullptr;
-  if (mode.sharing) {
+  struct stat opened;
+  const bool regular = ::fstat(fd, &opened) != 0 || S_ISREG(opened.st_mode);
+  if (mode.sharing && regular) {
     const int kind = (mode.writes || mode.sharing != 'W') ? LOCK_EX : LOCK_SH;
     if (::flock(fd, kind | LOCK_NB) != 0) {
       const int saved = errno;
@@ -582,7 +586,7 @@ std::FILE* TryOpen(const QString& name, const cOpenMode& mode, unsigned permissi
       return nullptr;
     }
   }
-  if (mode.truncate && ::ftruncate(fd, 0) != 0) {
+  if (mode.truncate && regular && ::ftruncate(fd, 0) != 0) {
     const int saved = errno;
     ::close(fd);
     errno = saved;
@@ -828,6 +832,13 @@ bool LeadToSameFile(const QString& a, const QString& b)
          first.st_ino == second.st_ino;
 }
 
+bool IsStreamFile(const QString& name)
+{
+  struct stat info;
+  return ::stat(FileAccess::Encode(name).constData(), &info) == 0 && !S_ISREG(info.st_mode) &&
+         !S_ISDIR(info.st_mode);
+}
+
 namespace FileAccess {
 
 // The permission bits of a file that replaces the target: the target's own, within
@@ -970,6 +981,10 @@ cFile::cFile(const QString& fileName, const char* mode, unsigned permissions)
   }
   name = fileName;
   permissionBits = permissions;
+  // A pipe, a terminal, a device or a socket takes the data where it is: a file renamed
+  // into its place would replace it, and whoever reads it would get nothing.
+  if (safeWrite && IsStreamFile(fileName))
+    safeWrite = backup = false;
   if (safeWrite) {
     // The rename at the close would put a plain file where a link stands, and the
     // file it leads to would never get the save.

@@ -127,6 +127,9 @@ bool ResolvePathThroughLinks(const QString& name, QString& resolved, int& errorN
 // there and one file on the disk (the same device and inode: through links, a hard
 // link, or another letter case on a file system that ignores it).
 bool LeadToSameFile(const QString& a, const QString& b);
+// The name leads to a pipe, a terminal, a device or a socket: something that exists and
+// is neither a file nor a folder.
+bool IsStreamFile(const QString& name);
 
 // A C stream with its first error. Mode: the C library's part ("r", "w+", "rb", "wt")
 // followed by the program's letters: F asks whether to retry a failed open; O, R and W
@@ -138,7 +141,9 @@ bool LeadToSameFile(const QString& a, const QString& b);
 // backup copies, and D deletes the file when the program ends.
 // An empty name opens a temporary file that is deleted when it is closed.
 // Files this creates get the permission bits given (less the umask); a safe write
-// keeps the bits of the file it replaces, within those given.
+// keeps the bits of the file it replaces, within those given. A name that leads to a
+// pipe, a terminal or a device is written in place, S and B notwithstanding, and
+// without truncation, as the shell's ">" writes it.
 class cFile {
 public:
   cFile(const QString& fileName, const char* mode, unsigned permissions = 0666);

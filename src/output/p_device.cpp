@@ -822,7 +822,8 @@ bool cPlotDevice::Open(const QString& drawingFileName, void*, int left, int bott
   dataFileName = dataName;
   infoName.replace(QStringLiteral(".") + PDevice::SpanPlaceholder, QString());
   infoName.remove(PDevice::SpanPlaceholder);
-  if (infoName == dataFileName && !infoExtension.isEmpty()) {
+  const bool infoNamedAfterData = infoName == dataFileName;
+  if (infoNamedAfterData && !infoExtension.isEmpty()) {
     if (GetFileExtension(infoName).endsWith(QLatin1Char('#')))
       infoName[infoName.size() - 1] = QLatin1Char('i');
     else if (GetFileExtension(infoName).isEmpty())
@@ -831,12 +832,13 @@ bool cPlotDevice::Open(const QString& drawingFileName, void*, int left, int bott
       infoName = ReplaceFileExtension(infoName, infoExtension);
   }
   infoFileName = ExpandPathVariables(infoName);
+  writesInfoFile = !(infoNamedAfterData && IsStreamFile(dataFileName));
   keptFiles = OutputFileCheck::DrawingFiles(drawingFileName) + OutputFileCheck::OpenDrawingFiles();
   if (!CheckOutputFileName(dataFileName))
     return false;
   // The info file has the suffix its device gives it; where the data file is the one
   // file, it was checked as that.
-  if (infoFileName != dataFileName && !CheckOutputFile(infoFileName, infoExtension))
+  if (writesInfoFile && infoFileName != dataFileName && !CheckOutputFile(infoFileName, infoExtension))
     return false;
   // A drill device opens one file per span as it plots them.
   if (!isDrillDevice && !OpenOutput())
@@ -970,7 +972,7 @@ QString cPlotDevice::FormatPlacementInfo() const
 
 void cPlotDevice::ShowInfoFile() const
 {
-  if (cControlPanel::Existing())
+  if (writesInfoFile && cControlPanel::Existing())
     OpenFileWindow(infoFileName, fwReadOnly, QString(), nullptr);
 }
 

@@ -182,6 +182,9 @@ public:
   std::unique_ptr<cFile> outputFile;
   QString infoExtension;
   QString infoFileName;
+  // False where the data file is a pipe, a terminal or a device and the info file would
+  // be named after it: it would be made beside the device, in a folder such as /dev.
+  bool writesInfoFile = true;
   QString dataFileName;
   // The files of the plotted drawing and of every open one, which no output replaces.
   QStringList keptFiles;

@@ -130,10 +130,12 @@ bool DrillStationDevice::Open(const QString& drawingFileName, void* layerFlags, 
   drillSpanFilter = InvalidViaSpan;
 
   ShowStatusMessage(TR("Collecting drills"));
-  infoFile.reset(new cFile(infoFileName, "wtS"));
-  if (!infoFile->stream) {
-    infoFile.reset();
-    return false;
+  if (writesInfoFile) {
+    infoFile.reset(new cFile(infoFileName, "wtS"));
+    if (!infoFile->stream) {
+      infoFile.reset();
+      return false;
+    }
   }
   const uint8_t* flags = static_cast<const uint8_t*>(layerFlags);
   const auto plotted = [flags](int layer) { return flags && (flags[layer] & 0x0F) == 0x0F; };
@@ -353,6 +355,7 @@ bool DrillStationDevice::FlushItems()
   }
   finished = true;
   infoFile.reset();
-  ShowStatusMessage(TR("Drill Station Info written to %1").arg(infoFileName));
+  if (writesInfoFile)
+    ShowStatusMessage(TR("Drill Station Info written to %1").arg(infoFileName));
   return true;
 }
