@@ -282,9 +282,12 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
   }
   oDrawing* partner = withPartner ? target->GetPartnerDrawing(nullptr) : nullptr;
   const QString own = target->GetFilePath();
-  // The drawing's own file, as the file system finds it: b.brd beside B.brd is another
-  // file, which the question below protects; a name through a linked folder is not.
-  const bool sameName = LeadToSameFile(path, own);
+  // The drawing's own file as the file system finds it: b.brd beside B.brd is another
+  // file, which the question below protects, but a name through a linked folder or a
+  // link leads to the drawing's own. Under such another name the drawing (and its
+  // partner) takes the name as under any new one; by its own name it is saved in place.
+  const bool ownFile = LeadToSameFile(path, own);
+  const bool sameName = ownFile && ComparePaths(path, own) == 0;
   if (!sameName) {
     if (partner && !rename && !legacyCopy) {
       const int answer = ShowMessage(mkWarning | mbYes | mbNo | mbCancel, TR("Do you also want to save %1?").arg(partnerWord));
@@ -299,8 +302,10 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
     }
     if (withPartner) {
       const QString partnerPath = ReplaceFileExtension(path, partnerExtension);
-      const bool targetExists = QFileInfo::exists(path);
-      const bool partnerExists = partner && QFileInfo::exists(partnerPath);
+      // The drawing's and its partner's own files are no other files to replace.
+      const bool targetExists = !ownFile && QFileInfo::exists(path);
+      const bool partnerExists =
+        partner && QFileInfo::exists(partnerPath) && !LeadToSameFile(partnerPath, partner->GetFilePath());
       QString question;
       if (targetExists && partnerExists)
         question = TR("%1 and\n%2 already exist.\n\nOverwrite?").arg(WriteReq::Native(path), WriteReq::Native(partnerPath));
