@@ -28,9 +28,9 @@ QString SuffixRefusal(const QString& output, const QString& name, const QString&
 // Why the output may not write the file at the path, or empty when it may. The name
 // is the file as the output names it, for the message; kept are the files the run
 // needs besides the forbidden suffixes (the open drawings, a job's own file), compared
-// with their links followed and, where both exist, as files on the disk (a hard link). A suffix that the output writes by its nature (the
-// ".scr" of an exported script, the ".gpi" of a photoplotter's info file) is allowed
-// as ownSuffix.
+// with their links followed and, where both exist, as files on the disk (a hard link).
+// A suffix that the output writes by its nature (the ".scr" of an exported script, the
+// ".gpi" of a photoplotter's info file) is allowed as ownSuffix.
 QString Refusal(const QString& output, const QString& name, const QString& path, const QStringList& kept,
                 const QString& ownSuffix = QString());
 // The same for a name that is its path.

@@ -139,7 +139,8 @@ TEST_F(ConsoleOutputs, LongFoldersAndLongNamesTakeThePlot)
     QString board;
   } cases[] = {
       {root.filePath(deep + QStringLiteral("x.gbr")), deepBoard},
-      {root.filePath(QString(246, QLatin1Char('g')) + QStringLiteral(".gbr")), root.filePath(QStringLiteral("board.brd"))},
+      {root.filePath(QString(246, QLatin1Char('g')) + QStringLiteral(".gbr")),
+       root.filePath(QStringLiteral("board.brd"))},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.output.toStdString());

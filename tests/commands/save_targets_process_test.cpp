@@ -176,7 +176,8 @@ TEST_F(SaveTargets, ASaveBeyondTheFileSizeLimitFailsAndKeepsTheFile)
   const QString said = SaidByRun(run);
   EXPECT_FALSE(run.crashed) << said.toStdString();
   EXPECT_EQ(run.exitCode, 1) << said.toStdString();
-  EXPECT_TRUE(said.contains(QStringLiteral("Write error on file '%1' (disk full?)").arg(QDir::toNativeSeparators(file))))
+  EXPECT_TRUE(
+      said.contains(QStringLiteral("Write error on file '%1' (disk full?)").arg(QDir::toNativeSeparators(file))))
       << said.toStdString();
   EXPECT_TRUE(said.contains(QStringLiteral("%1 not saved").arg(QDir::toNativeSeparators(file)))) << said.toStdString();
   EXPECT_EQ(ReadFileBytes(file), board);
