@@ -756,7 +756,9 @@ void cArParams::ReadPassElement(cXmlReadContext& reader, cDesignRules* designRul
     }
     m_work = *referred;
   } else {
-    SetPassDefaults(index);
+    // The Default element holds the Route pass: what it does not say is Route's default,
+    // as in the text form, and not what an optimize pass would use.
+    SetPassDefaults(index == 0 ? 3 : index);
   }
   m_work.Active = active ? 1 : 0;
   const bool isDefault = index == 0;

@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace ArParamsTest {
 
@@ -725,6 +726,68 @@ TEST(ArParamsXml, WrittenTextReadsBackTheSameList)
   EXPECT_EQ(read.params.XmlText(), text);
 }
 
+// A Default element without refer holds the Route pass as the text form's [Default]
+// section does: what it does not say is Route's default, what it says overrides that;
+// the passes around it read as they would without it.
+TEST(ArParamsXml, ADefaultElementWithoutReferStartsFromTheRoutePass)
+{
+  cArParams defaults;
+  defaults.InitPasses(false);
+  const tArPassList& expected = defaults.GetPasses();
+  ASSERT_EQ(expected.size(), 7u);
+  const struct {
+    const char* name;
+    const char* xml;
+    std::vector<int> indexes;
+  } cases[] = {
+      {"Default alone",
+       "<pass name=\"Default\"><param name=\"RoutingGrid\" value=\"0.25mm\"/></pass>",
+       {1, 2, 3}},
+      {"an optimize pass after it that refers to Default",
+       "<pass name=\"Default\"><param name=\"RoutingGrid\" value=\"0.25mm\"/></pass>"
+       "<pass name=\"Optimize1\" refer=\"Default\"/>",
+       {1, 2, 3, 4}},
+      {"an optimize pass of its own defaults after it",
+       "<pass name=\"Default\"><param name=\"RoutingGrid\" value=\"0.25mm\"/></pass><pass "
+       "name=\"Optimize2\"/>",
+       {1, 2, 3, 5}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cXmlRead read(QString::fromLatin1(c.xml));
+    EXPECT_FALSE(read.reader.hasError());
+    EXPECT_EQ(read.Warnings(), QString());
+    const tArPassList& list = read.params.GetPasses();
+    ASSERT_EQ(list.size(), c.indexes.size());
+    EXPECT_EQ(list.front().RoutingGrid, 0.25 * 320000);
+    for (size_t i = 0; i < list.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "pass " << list[i].index);
+      EXPECT_EQ(list[i].index, c.indexes[i]);
+      // Optimize1 refers to the Route pass and so is a copy of it.
+      const int like = list[i].index == 4 ? 3 : list[i].index;
+      tArPassParams want = *FindPass(expected, like);
+      want.index = list[i].index;
+      CopyGeneralBlock(list[i], want);
+      EXPECT_TRUE(SameRecord(list[i], want));
+    }
+    const tArPassParams* route = FindPass(list, 3);
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->cfVia, 8);
+    EXPECT_EQ(route->cfExtdStep, 0);
+    EXPECT_EQ(route->cfHugging, 3);
+    EXPECT_EQ(route->mnExtdSteps, 9999u);
+    EXPECT_EQ(route->mnRipupLevel, 10u);
+  }
+  // What a Default element says overrides Route's defaults, a cost and a limit alike.
+  cXmlRead read(QStringLiteral("<pass name=\"Default\"><param name=\"cfVia\" value=\"30\"/>"
+                               "<param name=\"mnRipupLevel\" value=\"2\"/></pass>"));
+  const tArPassParams* route = FindPass(read.params.GetPasses(), 3);
+  ASSERT_TRUE(route);
+  EXPECT_EQ(route->cfVia, 30);
+  EXPECT_EQ(route->mnRipupLevel, 2u);
+  EXPECT_EQ(route->cfHugging, 3);
+}
+
 TEST(ArParamsXml, ReadingCases)
 {
   {
@@ -734,11 +797,11 @@ TEST(ArParamsXml, ReadingCases)
     const tArPassParams* route = FindPass(read.params.GetPasses(), 3);
     ASSERT_TRUE(route);
     EXPECT_EQ(read.params.GetPasses().size(), 3u);
-    EXPECT_EQ(route->cfVia, 99) << "Default without refer starts from the index-0 defaults";
-    EXPECT_EQ(route->cfExtdStep, 10);
-    EXPECT_EQ(route->cfHugging, 1);
-    EXPECT_EQ(route->mnExtdSteps, 1u);
-    EXPECT_EQ(route->mnRipupLevel, 0u);
+    EXPECT_EQ(route->cfVia, 8) << "Default without refer starts from the Route pass's defaults";
+    EXPECT_EQ(route->cfExtdStep, 0);
+    EXPECT_EQ(route->cfHugging, 3);
+    EXPECT_EQ(route->mnExtdSteps, 9999u);
+    EXPECT_EQ(route->mnRipupLevel, 10u);
     EXPECT_EQ(route->cfAvoid, 6);
   }
   {
