@@ -637,6 +637,8 @@ bool cAddNc::Visit(oAny* object, const cTransformation& transformation)
 
 void cAddNc::AddPlain(oAny* object)
 {
+  if (IsCutoutPolygon(object))
+    return;
   const int layer = object->GetLayer();
   if (layer >= 1 && layer <= 16) {
     const int kind = ClassifyLayer(m_job, layer);

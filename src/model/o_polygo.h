@@ -151,5 +151,13 @@ private:
 // The flags bit of a polygon whose fill is being calculated.
 constexpr uint32_t ofCalculatingFill = 0x2000;
 
+// A cutout only takes copper away from the pours around it: it is no copper itself and
+// nothing a route has to keep clear of.
+inline bool IsCutoutPolygon(const oAny* object)
+{
+  const oPolygon* polygon = object ? object->ToPolygon() : nullptr;
+  return polygon && polygon->pour == ppCutout;
+}
+
 // Reads one <polygon> into the owner; errors are raised on the reader.
 oPolygon* ReadXmlPolygon(cXmlReadContext& reader, oAny* owner);

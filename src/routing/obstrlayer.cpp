@@ -11,6 +11,7 @@
 #include "model/o_elemen.h"
 #include "model/o_macro.h"
 #include "model/o_multip.h"
+#include "model/o_polygo.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
@@ -96,6 +97,8 @@ void cObstructionLayer::CollectObstructionObjects(std::vector<oAny*>& objects)
   pushableWiresLeftOut = pushing;
 
   D::ForEachIn(board->GetChildren(), [&](oAny* object) {
+    if (IsCutoutPolygon(object))
+      return;
     if (object->ToHole() || layers.Contains(object->GetLayer())) {
       objects.push_back(object);
       return;
@@ -141,6 +144,8 @@ void cObstructionLayer::CollectObstructionObjects(std::vector<oAny*>& objects)
         return;
       }
       if (D::IsPackageDrawing(object)) {
+        if (IsCutoutPolygon(object))
+          return;
         const int objectLayer = object->GetLayer();
         if (objectLayer == 20 || (layers.Contains(objectLayer) && !object->HasFlags(D::ContactCopperFlag)))
           objects.push_back(object);

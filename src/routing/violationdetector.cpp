@@ -8,6 +8,7 @@
 #include "model/o_board.h"
 #include "model/o_circle.h"
 #include "model/o_drawin.h"
+#include "model/o_polygo.h"
 #include "model/o_signal.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
@@ -190,10 +191,12 @@ cBox GetNeighbourhoodBox(const oAny* object)
 namespace ViolationDetail {
 
 // Whether an object that the index found near the object is one of its neighbours:
-// neither the object itself nor copper of its own signal, nor a polygon of a signal.
+// neither the object itself nor copper of its own signal, nor a polygon of a signal, nor
+// a cut-out, which is no copper.
 bool IsSearchNeighbour(const oAny* object, const oSignal* own, const oAny* candidate)
 {
-  return candidate != object && candidate->Signal() != own && !(candidate->ToPolygon() && candidate->Signal());
+  return candidate != object && candidate->Signal() != own &&
+         !(candidate->ToPolygon() && candidate->Signal()) && !IsCutoutPolygon(candidate);
 }
 
 } // namespace ViolationDetail

@@ -157,6 +157,8 @@ public:
   struct tAnswer {
     bool accept = true;
     int row = 0;
+    // Take the row of the job that routed most (the first of equals) instead of row.
+    bool bestRow = false;
     uint32_t keepJobFiles = 0;
     // Filled in by the dialog.
     int built = 0;
@@ -202,6 +204,10 @@ public:
       answer.states << job->GetStateName();
       answer.routed << job->GetRoutedPercent();
     }
+    if (answer.bestRow)
+      for (int i = 0; i < answer.routed.size(); ++i)
+        if (answer.routed[i] > answer.routed[answer.row])
+          answer.row = i;
     SetCurrentRow(answer.row);
     if (current && answer.onCanvas)
       current->SetRouterDrawWindow(nullptr);
