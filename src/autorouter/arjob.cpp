@@ -17,6 +17,7 @@
 #include "model/o_contac.h"
 #include "model/o_drawin.h"
 #include "model/o_elemen.h"
+#include "model/o_hole.h"
 #include "model/o_multip.h"
 #include "model/o_pad.h"
 #include "model/o_polygo.h"
@@ -35,6 +36,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -549,6 +551,29 @@ bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout)
 
 // ---- the board's other copper
 
+namespace {
+
+// A milled contour that lies in a pad of its own part is the pad's slot: the plated
+// copper around it is what a route goes to, not an edge to keep clear of.
+bool IsPlatedSlot(const oAny* object)
+{
+  const oAny* package = object->Parent();
+  const oAny* owner = package ? package->Parent() : nullptr;
+  const oElement* element = owner ? owner->ToElement() : nullptr;
+  if (!element)
+    return false;
+  const cBox slot = object->GetBoundingBox();
+  for (oAny* contact : element->GetContacts()) {
+    const cBox pad = contact->ToPad() ? contact->GetExtent() : cBox();
+    if (!pad.IsEmpty() && pad.left <= slot.left && slot.right <= pad.right && pad.bottom <= slot.bottom &&
+        slot.top <= pad.top)
+      return true;
+  }
+  return false;
+}
+
+} // namespace
+
 cAddNc::cAddNc(cAutoMain& job, tLayout& layout)
     : m_job(job), m_obstacles(layout.obstacles), m_outlines(layout.outlines),
       m_routeRestricts(layout.routeRestricts), m_viaRestricts(layout.viaRestricts)
@@ -559,6 +584,9 @@ bool cAddNc::Visit(oAny* object, const cTransformation& transformation)
 {
   if (object->GetFlags() & 0x10000)
     return false;
+  // The hole itself comes, placed on the board, to VisitHole.
+  if (object->ToHole())
+    return true;
   if (oContact* contact = object->ToContact()) {
     if (contact->Signal())
       return false;
@@ -646,7 +674,8 @@ void cAddNc::AddPlain(oAny* object)
       error = true;
     else if (kind == 1)
       AddShape(object, *m_obstacles, RouterIndex(m_job, layer), m_inContactShape);
-  } else if (layer == 20) {
+  } else if (layer == 20 || (layer == 46 && !IsPlatedSlot(object))) {
+    // A milled contour cuts the board as the dimension does.
     for (int index = 0; index <= m_job.LastRouterLayer(); ++index)
       AddShape(object, *m_outlines, index, false);
   } else if (layer == 41 || layer == 42) {
@@ -659,6 +688,18 @@ void cAddNc::AddPlain(oAny* object)
   } else if (layer == 43) {
     AddShape(object, *m_viaRestricts, 0, false);
   }
+}
+
+// A hole cuts the board as its outline does: copper keeps the distance to the dimension
+// from its edge on every layer. A via keeps the drill distance from it as well, which the
+// circle takes up where that is the larger of the two.
+bool cAddNc::VisitHole(int32_t x, int32_t y, int32_t radius)
+{
+  const cDesignRules* rules = m_job.designRules;
+  const int32_t drillReach = rules ? std::max(0, rules->mdDrill - rules->mdCopperDimension) : 0;
+  for (int index = 0; index <= m_job.LastRouterLayer(); ++index)
+    AddCircle(m_job, *m_outlines, x, y, radius + drillReach, 0, index);
+  return true;
 }
 
 void cAddNc::AddShape(oAny* object, tSegment& segment, int layer, bool contactShape)

@@ -63,6 +63,7 @@ public:
   cAddNc(cAutoMain& job, tLayout& layout);
   ~cAddNc() override = default;
   bool Visit(oAny* object, const cTransformation& transformation) override;
+  bool VisitHole(int32_t x, int32_t y, int32_t radius) override;
   bool IgnoresGeneratedObjects() const override { return true; }
 
   bool error = false;

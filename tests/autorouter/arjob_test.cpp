@@ -482,6 +482,85 @@ TEST(ArSetup, TheBoardsOtherCopperAndKeepOutsGoToTheirLists)
   EXPECT_EQ(layout.outlines->flags & kSegKindMask, kSegOutline);
 }
 
+// A cut-out is no copper: it goes into no list. A hole of the board or of a package and a
+// milled contour cut the board: they go into the outlines on every router layer, as the
+// dimension does, the hole as a disc its drill wide, grown to keep a via the drill
+// distance from it where that is more than the distance to the dimension. A slot milled
+// inside a pad is the pad's hole.
+TEST(ArSetup, HolesAndMilledContoursAreOutlinesAndCutoutsNothing)
+{
+  const QString cutout = QStringLiteral("<polygon width=\"0.254\" layer=\"1\" pour=\"cutout\">"
+                                        "<vertex x=\"10\" y=\"10\"/><vertex x=\"20\" y=\"10\"/>"
+                                        "<vertex x=\"20\" y=\"20\"/></polygon>\n");
+  const QString plain = SetupWire(0, 0, 100, 0, 20, 0) + cutout +
+                        QStringLiteral("<hole x=\"30\" y=\"30\" drill=\"1\"/>\n") +
+                        SetupWire(40, 30, 50, 30, 46, 0.5);
+  // The package gains a hole 2 mm right of its origin, a cut-out and a slot milled in
+  // its pad; the element E1 stands at (10, 10) turned a quarter round.
+  QString text = SetupBoardText(SetupSignal(QStringLiteral("S"), Ref(1, "T")), 1, plain);
+  text.replace(QLatin1String("<pad name=\"P\" x=\"0\" y=\"0\" drill=\"0.8\" diameter=\"1.6\"/>\n"),
+               QStringLiteral("<pad name=\"P\" x=\"0\" y=\"0\" drill=\"0.8\" diameter=\"1.6\"/>\n"
+                              "<hole x=\"2\" y=\"0\" drill=\"0.5\"/>\n") +
+                   QString(cutout)
+                       .replace(QLatin1String("\"10\""), QStringLiteral("\"1\""))
+                       .replace(QLatin1String("\"20\""), QStringLiteral("\"2\"")) +
+                   SetupWire(-0.2, 0, 0.2, 0, 46, 0));
+  text.replace(QLatin1String("x=\"10\" y=\"10\"/>\n</elements>"),
+               QStringLiteral("x=\"10\" y=\"10\" rot=\"R90\"/>\n</elements>"));
+  ASSERT_TRUE(text.contains(QLatin1String("rot=\"R90\"")));
+  const int32_t mm = 320000;
+  const struct {
+    const char* name;
+    double copperDimension, drill;
+    int32_t grown;
+  } cases[] = {{"the distance to the dimension is the larger", 0.5, 0.2, 0},
+               {"the drill distance is the larger", 0.1, 0.3, int32_t(0.2 * mm)}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tSetupBoard board(text);
+    cDesignRules& rules = *board.loaded.drawing->GetDesignRules();
+    rules.mdCopperDimension = int(c.copperDimension * mm);
+    rules.mdDrill = int(c.drill * mm);
+    ASSERT_TRUE(board.Prepare());
+    const tLayout& layout = *board.job.layout;
+    QStringList circles, wires;
+    for (const tSegment* g = layout.outlines; g; g = g->next) {
+      for (const tCircle* k = g->circles; k; k = k->next)
+        circles << QStringLiteral("%1,%2 r%3 w%4 on %5")
+                       .arg(double(k->x) / mm)
+                       .arg(double(k->y) / mm)
+                       .arg(double(k->radius - c.grown) / mm)
+                       .arg(k->width)
+                       .arg(k->layer);
+      for (const tWire* w = g->wires; w; w = w->next)
+        wires << QStringLiteral("%1,%2-%3,%4 w%5 on %6")
+                     .arg(double(w->x1) / mm)
+                     .arg(double(w->y1) / mm)
+                     .arg(double(w->x2) / mm)
+                     .arg(double(w->y2) / mm)
+                     .arg(double(w->width) / mm)
+                     .arg(w->layer);
+    }
+    circles.sort();
+    wires.sort();
+    EXPECT_EQ(
+        circles.join(QStringLiteral("; ")),
+        QStringLiteral("10,12 r0.25 w0 on 0; 10,12 r0.25 w0 on 1; 30,30 r0.5 w0 on 0; 30,30 r0.5 w0 on 1"))
+        << "the package's hole where the turned element puts it";
+    EXPECT_EQ(
+        wires.join(QStringLiteral("; ")),
+        QStringLiteral("0,0-100,0 w0 on 0; 0,0-100,0 w0 on 1; 40,30-50,30 w0.5 on 0; 40,30-50,30 w0.5 on 1"))
+        << "the milled line, not the slot inside the pad";
+    int polygons = 0;
+    for (const tSegment* list :
+         {layout.obstacles, layout.outlines, layout.routeRestricts, layout.viaRestricts})
+      for (const tSegment* g = list; g; g = g->next)
+        for (const tArPolygon* p = g->polygons; p; p = p->next)
+          ++polygons;
+    EXPECT_EQ(polygons, 0) << "neither cut-out is an obstacle";
+  }
+}
+
 TEST(ArSetup, PrepareForRunLoadsTheRoutePassAndTheArea)
 {
   tSetupBoard board(SetupBoardText(SetupSignal(QStringLiteral("S"), QString()), 0));
