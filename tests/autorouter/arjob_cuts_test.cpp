@@ -118,24 +118,25 @@ TEST(ArBoardCuts, ACutoutIsNoObstacle)
        QString(board).replace(QLatin1String("<signal name=\"S0\">\n"),
                               QStringLiteral("<signal name=\"S0\">\n") + top + bottom)},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    if (&c != &cases[0]) {
-      ASSERT_NE(c.text, board) << "the case changes the board";
+  for (const auto& c : cases)
+    for (int vorUdodad : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.name << (vorUdodad ? ", with the topological job" : ""));
+      if (&c != &cases[0]) {
+        ASSERT_NE(c.text, board) << "the case changes the board";
+      }
+      tArRunBoard run(c.text, QStringLiteral("cut.brd"), 0);
+      ASSERT_TRUE(run.board());
+      const tAutoRun result = RunAuto(run, vorUdodad);
+      ASSERT_FALSE(result.routed.isEmpty());
+      for (int job = 0; job < result.routed.size(); ++job) {
+        EXPECT_EQ(result.states[job], QStringLiteral("completed")) << "job " << job;
+        EXPECT_DOUBLE_EQ(result.routed[job], 100.0) << "job " << job;
+      }
+      EXPECT_EQ(result.airwires, 0);
+      const std::map<int, int> findings = ArDrcFindingsByKind(*run.drawing());
+      EXPECT_TRUE(findings.empty()) << findings.size() << " kinds of DRC findings, the first "
+                                    << findings.begin()->first;
     }
-    tArRunBoard run(c.text, QStringLiteral("cut.brd"), 0);
-    ASSERT_TRUE(run.board());
-    const tAutoRun result = RunAuto(run, 0);
-    ASSERT_FALSE(result.routed.isEmpty());
-    for (int job = 0; job < result.routed.size(); ++job) {
-      EXPECT_EQ(result.states[job], QStringLiteral("completed")) << "job " << job;
-      EXPECT_DOUBLE_EQ(result.routed[job], 100.0) << "job " << job;
-    }
-    EXPECT_EQ(result.airwires, 0);
-    const std::map<int, int> findings = ArDrcFindingsByKind(*run.drawing());
-    EXPECT_TRUE(findings.empty()) << findings.size() << " kinds of DRC findings, the first "
-                                  << findings.begin()->first;
-  }
 }
 
 namespace {
