@@ -2,6 +2,7 @@
 #include "autorouter/arbackup.h"
 #include "autorouter/arbga_result.h"
 #include "autorouter/arbus.h"
+#include "autorouter/arfanout.h"
 #include "autorouter/arpasses.h"
 
 #include "autorouter/arjob.h"
@@ -332,7 +333,12 @@ bool cAutoMain::VorUdodadPass(tSignal* signalList)
 bool cAutoMain::BgaStage(tSignal* signalList)
 {
   Q_UNUSED(signalList);
-  return ApplyBgaResults();
+  if (!ApplyBgaResults())
+    return false;
+  // Until the Route pass has run through: a job that goes on after it has its vias.
+  if (Loops.RouteLayout && layout && FanOutEnclosedSmds(*this) > 0)
+    BuildMatrix(*this, *layout);
+  return true;
 }
 
 namespace {
@@ -700,6 +706,8 @@ bool JobLoop(cAutoMain& job)
         job.Loops.OptimizeLayout = 0;
     }
   }
+  if (!failed && job.PollStop())
+    PruneUnusedFanouts(job);
   job.matrix.FreeMatrix();
   job.polygonCells.Clear();
   if (failed) {
