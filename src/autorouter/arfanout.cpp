@@ -457,6 +457,7 @@ bool FanoutTrialFits(const cAutoMain& job, const tFanoutTrial& trial)
 
 // ---- the fields of pads
 
+// Takes the record out of its list; the caller frees it.
 template <class T> void FanoutUnlink(T*& list, const T* record)
 {
   for (T** link = &list; *link; link = &(*link)->next)
@@ -465,7 +466,6 @@ template <class T> void FanoutUnlink(T*& list, const T* record)
       return;
     }
 }
-
 
 struct tFanoutPad {
   int32_t x, y, w, h;
