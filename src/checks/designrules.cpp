@@ -640,9 +640,10 @@ bool cDesignRules::ReadDruLines(const QStringList& lines, int& errorLine)
     if (key.isEmpty() || value.isEmpty())
       return false;
     if (key == QLatin1String("description")) {
-      value.replace(QLatin1String("\\n"), QLatin1String("\n"));
+      // A backslash and an "n" are a line break; a doubled backslash before an "n" is
+      // the backslash itself, so that a path such as C:\new comes back as it went.
       // Written as UTF-8, read as single bytes.
-      MergeLanguageText(description, DecodeMixedUtf8(value), language);
+      MergeLanguageText(description, DecodeMixedUtf8(UnescapeScriptLineBreaks(value)), language);
     } else if (key == QLatin1String("layerSetup")) {
       SetLayerSetup(value.replace(QLatin1String("\\n"), QLatin1String("\n")));
     } else if (const DesignRuleKeys::cKey* found = DesignRuleKeys::FindKey(key)) {
@@ -666,15 +667,18 @@ bool cDesignRules::WriteDruFile(const QString& path)
   QByteArray out;
   // Each language on a line of its own; the break after a language's opening tag is
   // the section's form, not its text, so it is left behind with the tag. An empty
-  // description would give a line the reader refuses, so there is none then.
+  // description would give a line the reader refuses, so there is none then. The
+  // backslashes of a description that stand before an "n" are doubled, or they would
+  // come back as line breaks.
   const cLanguageSections sections = SplitLanguageSections(description);
   if (sections.empty()) {
     if (!description.isEmpty())
-      out += "description = " + escaped(description).toUtf8() + '\n';
+      out += "description = " + EscapeScriptLineBreaks(description).toUtf8() + '\n';
   } else {
     for (const auto& section : sections)
       if (!section.second.isEmpty())
-        out += "description[" + section.first.toLatin1() + "] = " + escaped(section.second).toUtf8() + '\n';
+        out += "description[" + section.first.toLatin1() +
+               "] = " + EscapeScriptLineBreaks(section.second).toUtf8() + '\n';
   }
   // An empty set-up would be refused as well; the reader then keeps the one it has.
   if (!layerSetup.isEmpty())

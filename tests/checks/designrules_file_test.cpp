@@ -310,6 +310,39 @@ TEST_F(DruFiles, ADescriptionEndingInAnyCharacterReadsBackTheSame)
   EXPECT_TRUE(answers.Texts().isEmpty());
 }
 
+// A backslash before an "n" is part of the text, not a line break: a path such as
+// C:\new\nets comes back as it went, in the file's own form as well as in the one a
+// reader of the old form would have given a line break.
+TEST_F(DruFiles, BackslashesBeforeAnNReadBackAsTheyWent)
+{
+  const struct {
+    const char* text;
+    const char* line;
+  } cases[] = {
+      {"C:\\new\\nets", "description = C:\\\\new\\\\nets\n"},
+      {"a\\\\nb", "description = a\\\\\\\\nb\n"},
+      {"two\nlines", "description = two\\nlines\n"},
+      {"end\\\nnext", "description = end\\\\\\nnext\n"},
+      {"C:\\dir \\ and \\\\ pairs", "description = C:\\dir \\ and \\\\ pairs\n"},
+  };
+  for (const auto& c : cases) {
+    const QString text = QString::fromLatin1(c.text);
+    cDesignRules rules;
+    rules.SetDescription(text);
+    const QString path = folder.filePath(QStringLiteral("r.dru"));
+    ASSERT_TRUE(rules.WriteDruFile(path));
+    EXPECT_TRUE(ReadFileBytes(path).startsWith(c.line)) << c.text << "\n" << ReadFileBytes(path).constData();
+    cDesignRules read;
+    ASSERT_TRUE(read.ReadDruFile(path)) << c.text;
+    EXPECT_EQ(SelectLanguageText(read.GetDescription(), GetUiLanguage()).toStdString(), text.toStdString());
+  }
+  // A file of the old form without such a pair reads as it always did.
+  cDesignRules rules;
+  ASSERT_TRUE(rules.ReadDruFile(Write("description = C:\\dir\\sub\\nsecond \\ line\n")));
+  EXPECT_EQ(SelectLanguageText(rules.GetDescription(), GetUiLanguage()), QStringLiteral("C:\\dir\\sub\nsecond \\ line"));
+  EXPECT_TRUE(answers.Texts().isEmpty());
+}
+
 TEST_F(DruFiles, AnEmptyFileNamesTheRulesAndKeepsTheRest)
 {
   cDesignRules rules;
