@@ -105,6 +105,13 @@ cCommand::eCommandState cCmdPackage::AfterParameters()
   return csFinished;
 }
 
+bool cCmdPackage::IsOwnPackage(const QString& name) const
+{
+  const oDrawing* drawing = GetDrawing();
+  const oLibrary* library = drawing ? drawing->GetLibrary() : nullptr;
+  return library && library->FindPackage(ToUpperAscii(name));
+}
+
 bool cCmdPackage::EnsureFreeVariantName()
 {
   const oDeviceSet* set = GetDrawing()->GetCurrentDeviceSet();
@@ -113,7 +120,7 @@ bool cCmdPackage::EnsureFreeVariantName()
       const oDevice* device = set->FindDevice(m_text2);
       if (!device || !device->GetPackage())
         return true;
-    } else if (m_text1.indexOf(QLatin1Char('@')) <= 0 && !IsUrn(m_text1)) {
+    } else if ((m_text1.indexOf(QLatin1Char('@')) <= 0 && !IsUrn(m_text1)) || IsOwnPackage(m_text1)) {
       return true;
     }
     QString label = TR("Enter name of new package variant");

@@ -24,6 +24,8 @@ private:
   // Asks for another variant name while the one given is taken (or missing for a package
   // of another library); false when the user cancelled.
   bool EnsureFreeVariantName();
+  // A package of the edited library by its whole name, also one that holds "@".
+  bool IsOwnPackage(const QString& name) const;
 
   QString m_text1;
   QString m_text2;

@@ -218,7 +218,11 @@ bool cCreateVariant::Execute()
     error = TR("Can't find package: %1").arg(argument);
     return false;
   }
-  if (argument.contains(QLatin1Char('@'))) {
+  // A package of the library itself may hold "@" in its name (the clash rule of the
+  // library makes such names): the whole word names it before "@" names a library.
+  if (argument.contains(QLatin1Char('@')) && library->FindPackage(ToUpperAscii(argument))) {
+    CreateFromPackageName(library, nullptr);
+  } else if (argument.contains(QLatin1Char('@'))) {
     CreateFromOtherLibrary();
   } else if (IsUrn(argument)) {
     CreateFromUrn();

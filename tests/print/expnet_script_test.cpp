@@ -6,6 +6,7 @@
 #include "model/o_gate.h"
 #include "model/o_librar.h"
 #include "model/o_libraryasset.h"
+#include "model/o_macro.h"
 #include "model/o_symbol.h"
 #include "process_runner.h"
 #include "texttools.h"
@@ -399,5 +400,15 @@ TEST(LibraryScriptExport, TheScriptRebuildsItsLibrary)
     ASSERT_TRUE(device);
     EXPECT_EQ(SortNaturally(device->GetConnectLines()),
               (QStringList{"G1\t1\t0\t1", "G2\t1\t0\t2", "G3\t1\t0\t3", "G4\t1\t0\t4"}));
+    // A package whose name holds "@" is the library's own, not one of a library "1".
+    const oDeviceSet* r = lbr->FindDeviceSet(QStringLiteral("R"));
+    ASSERT_TRUE(r);
+    QStringList variants;
+    for (const oDevice* variant : LibraryLists::Of<oDevice>(r->GetDevices()))
+      variants << variant->GetName() + QLatin1Char(' ') +
+                      (variant->GetPackage() ? variant->GetPackage()->GetName() : QStringLiteral("-")) +
+                      QLatin1Char(' ') + variant->GetConnectLines().join(QLatin1Char(','));
+    variants.sort();
+    EXPECT_EQ(variants, (QStringList{"-0603 R0603@1 G$1\t1\t0\t1", "-0805 R0805 G$1\t1\t0\t1"}));
   }
 }
