@@ -12,6 +12,7 @@
 #include "kelvorc.h"
 #include "messages.h"
 #include "model/o_drawin.h"
+#include "output/outputfilecheck.h"
 #include "files.h"
 #include "texttools.h"
 #include "UI/textwindow.h"
@@ -47,6 +48,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
+#include <sys/stat.h>
 #include <utility>
 
 // ---------------------------------------------------------------------------------
@@ -702,6 +704,53 @@ bool IsLiteralString(const cUlpNode* node)
   return dynamic_cast<const cUlpLiteralString*>(node) != nullptr;
 }
 
+// The kind of design a suffix marks ("board", "schematic" or "library"), also that of
+// a backup copy of one; null for every other suffix.
+const char* DesignKind(const QString& suffix)
+{
+  if (!OutputFileCheck::IsDesignSuffix(suffix))
+    return nullptr;
+  switch (suffix.at(1).toLower().unicode()) {
+  case 'b':
+    return "board";
+  case 's':
+    return "schematic";
+  default:
+    return "library";
+  }
+}
+
+// Two names of one file, also through a hard link.
+bool IsSameFile(const QString& a, const QString& b)
+{
+  struct stat first, second;
+  return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+         ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// Why the output statement may not write the file of the path, or empty: a design
+// file or a backup of one, by its name or by the file its links lead to, and the file
+// of a drawing that is open.
+QString OutputRefusal(const QString& path, const QString& checkingName)
+{
+  if (const char* kind = DesignKind(GetFileExtension(path)))
+    return TR("Extension of '%1' is not allowed in an output statement, because it could overwrite a %2 "
+              "file (use 'F' in the output mode to disable this check)")
+        .arg(checkingName, TR(kind));
+  const QString resolved = OutputFileCheck::ResolvedPath(path);
+  if (const char* kind = DesignKind(GetFileExtension(resolved)))
+    return TR("File '%1' leads to '%2', a %3 file, which an output statement may not overwrite (use 'F' "
+              "in the output mode to disable this check)")
+        .arg(checkingName, QDir::toNativeSeparators(resolved), TR(kind));
+  for (const QString& drawingFile : OutputFileCheck::OpenDrawingFiles())
+    if (OutputFileCheck::ResolvedPath(drawingFile) == resolved || IsSameFile(drawingFile, resolved))
+      return TR("File '%1' is the file of the open drawing '%2', which an output statement may not overwrite "
+                "(use 'F' in the output mode to disable this check)")
+          .arg(checkingName, QDir::toNativeSeparators(drawingFile));
+  return QString();
+}
+
 } // namespace
 
 cUlpOutput::cUlpOutput(cUlpNode* fileNameNode, cUlpNode* modeNode, cUlpNode* statementNode)
@@ -775,17 +824,11 @@ bool cUlpOutput::Execute()
     return false;
   }
   if (!force) {
-    static const char* const guarded[][2] = {
-        {".brd", "board"}, {".sch", "schematic"}, {".lbr", "library"}};
-    const QString extension = GetFileExtension(path);
-    for (const auto& entry : guarded) {
-      if (ComparePaths(extension, QLatin1String(entry[0])) == 0) {
-        ReportError(TR("Extension of '%1' is not allowed in an output statement, because it could overwrite a %2 "
-                       "file (use 'F' in the output mode to disable this check)")
-                        .arg(checkingName, TR(entry[1])));
-        SetUlpFileError(1);
-        return false;
-      }
+    const QString refusal = OutputRefusal(path, checkingName);
+    if (!refusal.isEmpty()) {
+      ReportError(refusal);
+      SetUlpFileError(1);
+      return false;
     }
     if (OutputState::open.contains(checkingName)) {
       ReportError(TR("File '%1' is already opened in a previous output statement").arg(checkingName));

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QRegularExpression>
@@ -30,6 +31,8 @@
 
 #include <cmath>
 #include <memory>
+
+#include <unistd.h>
 
 namespace user_programs_test {
 
@@ -569,5 +572,59 @@ TEST(UserPrograms, AProgramRunInTheWrongEditorSaysSoAndWritesNothing)
         QLatin1String(c.command), project.Path(QStringLiteral("led-driver") + QLatin1String(c.drawing)));
     EXPECT_EQ(SaidByRun(run).trimmed().toStdString(), c.message);
     EXPECT_EQ(QDir(project.work.path()).entryList(QDir::Files), before);
+  }
+}
+
+// The bill of materials program writes where its caller says, but never over a design:
+// not through a link that leads to the open schematic or to its board, nor through one
+// to a backup copy of a design, nor into such a copy by its own name. The run says so,
+// fails, and every file keeps its bytes.
+TEST(UserPrograms, TheBillOfMaterialsWritesNoDesignThroughAnyName)
+{
+  const struct {
+    const char* name;    // the output name the program is given
+    const char* target;  // what the name is: a link to it, or "" for a file of its own
+    bool hard;
+    const char* said;    // part of the refusal
+  } cases[] = {
+      {"l.txt", "led-driver.sch", false, "leads to '%1/led-driver.sch', a schematic file"},
+      {"b.txt", "led-driver.brd", false, "leads to '%1/led-driver.brd', a board file"},
+      {"h.txt", "led-driver.sch", true, "is the file of the open drawing '%1/led-driver.sch'"},
+      {"hb.txt", "led-driver.brd", true, "is the file of the open drawing '%1/led-driver.brd'"},
+      {"old.txt", "led-driver.s#2", false, "leads to '%1/led-driver.s#2', a schematic file"},
+      {"led-driver.b#1", "", false, "could overwrite a board file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tProject project;
+    ASSERT_TRUE(QFile::copy(project.Board(), project.Path(QStringLiteral("led-driver.s#2"))));
+    ASSERT_TRUE(WriteFileBytes(project.Path(QStringLiteral("led-driver.b#1")), "old board\n"));
+    const QString name = project.Path(QLatin1String(c.name));
+    if (*c.target) {
+      const QString target = project.Path(QLatin1String(c.target));
+      ASSERT_EQ(c.hard ? ::link(QFile::encodeName(target).constData(), QFile::encodeName(name).constData())
+                       : ::symlink(c.target, QFile::encodeName(name).constData()),
+                0);
+    }
+    QMap<QString, QByteArray> before;
+    for (const QString& file : QDir(project.work.path()).entryList(QDir::Files))
+      before.insert(file, ReadFileBytes(project.Path(file)));
+    cProcessOptions options;
+    options.home = project.home.path();
+    options.timeoutMs = 120000;
+    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    const QString command = QStringLiteral("RUN '%1' parts true text '%2' '%3'; QUIT")
+                                .arg(Program(QStringLiteral("bom_for_cam_sch.ulp")), project.work.path(),
+                                     QLatin1String(c.name));
+    const cProcessResult run = RunKelvo({QStringLiteral("-C"), command, project.Schematic()}, options);
+    ASSERT_TRUE(run.started);
+    EXPECT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.constData();
+    const QString said = SaidByRun(run);
+    EXPECT_TRUE(said.contains(QString::fromLatin1(c.said).arg(project.work.path()))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("use 'F' in the output mode"))) << qPrintable(said);
+    EXPECT_TRUE(said.contains(QStringLiteral("The RUN command failed"))) << qPrintable(said);
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+      EXPECT_EQ(ReadFileBytes(project.Path(it.key())), it.value()) << qPrintable(it.key());
   }
 }

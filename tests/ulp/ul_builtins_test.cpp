@@ -113,6 +113,32 @@ TEST(UlpOutput, WritesTextFilesAndRefusesDesignFilesUnlessForced)
   EXPECT_EQ(ReadWholeFile(dir + QStringLiteral("/bin.dat")), QByteArray("\x41\n")) << "binary mode keeps the low bytes";
 }
 
+// A name that leads to a design file through a link is refused as the design's own
+// name is; "F" in the mode still writes, through the link into the file it leads to.
+TEST(UlpOutput, ALinkToADesignFileIsRefusedUnlessForced)
+{
+  tProgramFolder folder;
+  const QString dir = folder.Path(QStringLiteral("links"));
+  QDir().mkpath(dir);
+  ASSERT_TRUE(QFile(dir + QStringLiteral("/x.sch")).open(QIODevice::WriteOnly));
+  ASSERT_TRUE(QFile::link(QStringLiteral("x.sch"), dir + QStringLiteral("/l.txt")));
+  tBuiltinOutcome outcome =
+      RunBuiltinProgram(folder, "output(argv[1] + \"/l.txt\") printf(\"b\");\nexit(\"ran on\");\n", {dir});
+  EXPECT_EQ(outcome.result, -1);
+  EXPECT_EQ(outcome.error.text,
+            QStringLiteral("File '%1' leads to '%2', a schematic file, which an output statement may not overwrite "
+                           "(use 'F' in the output mode to disable this check)")
+                .arg(QDir::toNativeSeparators(dir + QStringLiteral("/l.txt")).toLower(),
+                     QDir::toNativeSeparators(QFileInfo(dir + QStringLiteral("/x.sch")).canonicalFilePath())));
+  EXPECT_EQ(ReadWholeFile(dir + QStringLiteral("/x.sch")), QByteArray());
+
+  outcome = RunBuiltinProgram(folder, "output(argv[1] + \"/l.txt\", \"wtF\") printf(\"b\");\nexit(\"done\");\n",
+                              {dir});
+  EXPECT_EQ(outcome.command, QStringLiteral("done")) << JoinedTexts(outcome.messages).toStdString();
+  EXPECT_EQ(ReadWholeFile(dir + QStringLiteral("/x.sch")), QByteArray("b"));
+  EXPECT_TRUE(QFileInfo(dir + QStringLiteral("/l.txt")).isSymLink());
+}
+
 TEST(UlpOutput, ModeFromAVariableStopsTheRunAndWritesNothing)
 {
   tProgramFolder folder;
