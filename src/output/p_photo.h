@@ -42,6 +42,13 @@ public:
   bool Open(const QString& drawingFileName, void* layerFlags, int left, int bottom, int right,
             int top) override;
   bool ParseParameter(const QString& name, const QString& value, const QString& index) override;
+  // The coordinate format that the initialization states is widened to hold the
+  // farthest coordinate written before the file is put in place; a file no format can
+  // hold is not put in place.
+  void Close() override;
+  bool WriteInit(const cTemplateValues& values = {}) override;
+  void MoveTo(int x, int y) override;
+  void DrawTo(int x, int y) override;
 
   // The aperture for a request, or -1.
   virtual int FindAperture(int shape, int size, int size2);
@@ -91,6 +98,13 @@ public:
   std::unique_ptr<cFile> infoFile;
   // A generated wheel file, written at the end of the collecting pass.
   std::unique_ptr<cFile> wheelFile;
+  // Where the integer digits of the X and Y format of the initialization's "%FS"
+  // statement stand in the output file (-1 without one), the digits it states, and
+  // the largest coordinate written, without its sign.
+  int64_t formatDigitAt[2] = {-1, -1};
+  int statedIntegerDigits = 0;
+  int statedDecimals = 0;
+  int64_t farthestCoordinate = 0;
 
 protected:
   // Flashes the current aperture at a position in internal units.
@@ -103,6 +117,9 @@ protected:
     --emulationDepth;
   }
   bool OpenWheelFile(const QString& path);
+  void NoteCoordinates(int x, int y);
+  // False when the stated format cannot be made to hold every coordinate written.
+  bool SettleCoordinateFormat();
   void WriteInfoText(const QString& text);
   void WriteReport();
   bool WriteDefinitions();

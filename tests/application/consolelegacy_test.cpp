@@ -149,6 +149,20 @@ protected:
     return ReadFileBytes(exported);
   }
 
+  // A -C run of the commands on the board, which only its QUIT ends.
+  cProcessResult Edit(const QString& commands)
+  {
+    cProcessOptions options;
+    options.workingDirectory = work.path();
+    options.timeoutMs = 60000;
+    options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+    const QStringList arguments{"-C", commands, "board.brd"};
+    const cProcessResult run = RunKelvo(arguments, options);
+    EXPECT_FALSE(run.timedOut) << Describe(arguments, run);
+    EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+    return run;
+  }
+
   QTemporaryDir work;
 };
 
@@ -405,6 +419,107 @@ TEST_F(ConsoleLegacyRun, NamesThatLeadToADesignAreRefusedBeforeAnythingIsWritten
       if (!before.contains(file))
         QFile::remove(dir.filePath(file));
   }
+}
+
+// The digits of the coordinates of a Gerber file beyond the count its "%FS" statement
+// gives them: empty when every coordinate fits the statement.
+QStringList CoordinatesBeyondTheirFormat(const QByteArray& file)
+{
+  const QString text = QString::fromLatin1(file);
+  const QRegularExpressionMatch format =
+      QRegularExpression(QStringLiteral("%FSLAX(\\d)(\\d)Y(\\d)(\\d)\\*%")).match(text);
+  if (!format.hasMatch())
+    return {QStringLiteral("no format statement")};
+  const int digits[2] = {format.captured(1).toInt() + format.captured(2).toInt(),
+                         format.captured(3).toInt() + format.captured(4).toInt()};
+  QStringList beyond;
+  static const QRegularExpression coordinate(QStringLiteral("([XY])-?(\\d+)"));
+  for (const QString& line : text.split(QLatin1Char('\n'))) {
+    if (line.startsWith(QLatin1Char('%')) || line.startsWith(QStringLiteral("G04")))
+      continue;
+    for (QRegularExpressionMatchIterator it = coordinate.globalMatch(line); it.hasNext();) {
+      const QRegularExpressionMatch m = it.next();
+      if (m.captured(2).size() > digits[m.captured(1) == QLatin1String("Y") ? 1 : 0])
+        beyond << m.captured(0);
+    }
+  }
+  return beyond;
+}
+
+// The shipped photoplotters state the coordinate format of their device, widened where
+// the board reaches farther than its integer digits: a wire out to 1940 mm needs four
+// of them in millimetres, a board 3980 mm wide three in inches. No coordinate of the file
+// has more digits than its statement gives, and gerbv reads the far end where it is.
+TEST_F(ConsoleLegacyRun, ThePhotoplottersStateAFormatThatHoldsEveryCoordinate)
+{
+  // The shipped device file.
+  ASSERT_TRUE(QFile::remove(work.filePath(QStringLiteral("kelvo.def"))));
+  const QString gerbv = QStandardPaths::findExecutable(QStringLiteral("gerbv"));
+  ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
+  const struct {
+    const char* device;
+    const char* wires;   // drawn into the board before the plot
+    const char* format;  // as the file states it
+    double reach;        // of the file's farthest x, in mm
+  } cases[] = {
+      {"GERBER_RS274X_33MM", "WIRE 0.3 (1935.86 10) (1940 10);", "%FSLAX43Y43*%", 1940},
+      {"GERBER_RS274X", "WIRE 0.3 (-1990 10) (-1985 10); WIRE 0.3 (1985 10) (1990 10);", "%FSLAX35Y35*%", 3980},
+      {"GERBER_RS274X_24", "WIRE 0.3 (-1990 10) (-1985 10); WIRE 0.3 (1985 10) (1990 10);", "%FSLAX34Y34*%",
+       3980},
+      {"GERBER_RS274X_33MM", "", "%FSLAX33Y33*%", 75.25},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(QStringLiteral("%1 %2").arg(QLatin1String(c.device), QLatin1String(c.wires)).toStdString());
+    QFile::remove(work.filePath(QStringLiteral("big.brd")));
+    Edit(QStringLiteral("GRID MM; LAYER 1; %1 WRITE @%2; QUIT")
+             .arg(QLatin1String(c.wires), work.filePath(QStringLiteral("big.brd"))));
+    const QString output = work.filePath(QStringLiteral("big.gbr"));
+    QFile::remove(output);
+    const QStringList arguments{"-X", QStringLiteral("-d") + QLatin1String(c.device), QStringLiteral("-o") + output,
+                                "big.brd", "1", "16"};
+    const cProcessResult run = Run(arguments);
+    ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+    const QByteArray ours = ReadFileBytes(output);
+    EXPECT_TRUE(ours.contains(c.format)) << ours.left(200).constData();
+    EXPECT_EQ(CoordinatesBeyondTheirFormat(ours), QStringList());
+    QString messages;
+    const std::vector<output_test::tGerbvStroke> strokes = output_test::ReadGerbvExport(gerbv, output, &messages).strokes;
+    EXPECT_TRUE(messages.isEmpty()) << qPrintable(messages);
+    ASSERT_FALSE(strokes.empty());
+    double right = 0;
+    for (const output_test::tGerbvStroke& stroke : strokes)
+      right = std::max({right, stroke.x1, stroke.x2});
+    EXPECT_NEAR(right, c.reach, 1.0);
+  }
+}
+
+// A device whose statement no width of the format can make hold its coordinates writes
+// no file, says which output it refused, and the run fails.
+TEST_F(ConsoleLegacyRun, APlotNoCoordinateFormatHoldsIsNotWritten)
+{
+  // Whole inches stated, hundred-thousandths written: the board's 3.98 m need eight
+  // integer digits of that statement.
+  QByteArray device = kGerberRs274xDevice;
+  device.replace("[GERBER_RS274X]", "[GERBER_COARSE]").replace("FSLAX24Y24", "FSLAX10Y10");
+  device.replace("ResX = 10000\n", "ResX = 100000\n").replace("ResY = 10000\n", "ResY = 100000\n");
+  ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("kelvo.def")), device));
+  Edit(QStringLiteral("GRID MM; LAYER 1; WIRE 0.3 (-1990 10) (-1985 10); WIRE 0.3 (1985 10) (1990 10); "
+                      "WRITE @%1; QUIT")
+           .arg(work.filePath(QStringLiteral("big.brd"))));
+  const QString output = work.filePath(QStringLiteral("big.gbr"));
+  ASSERT_TRUE(WriteFileBytes(output, "the old plot\n"));
+  const QStringList arguments{"-X", "-dGERBER_COARSE", QStringLiteral("-o") + output, "big.brd", "1"};
+  const cProcessResult run = Run(arguments);
+  EXPECT_EQ(run.exitCode, 2) << Describe(arguments, run);
+  EXPECT_TRUE(run.standardError.contains(
+      QStringLiteral("The Gerber output 'Gerber RS-274-X' is not written to '%1': its coordinates reach beyond every "
+                     "coordinate format of a Gerber file.")
+          .arg(output)
+          .toUtf8()))
+      << Describe(arguments, run);
+  EXPECT_FALSE(run.standardOutput.contains("finished.")) << Describe(arguments, run);
+  EXPECT_EQ(ReadFileBytes(output), QByteArray("the old plot\n"));
+  EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("*.~~~")}, QDir::Files | QDir::Hidden), QStringList());
 }
 
 }  // namespace ConsoleLegacyTest
