@@ -34,6 +34,7 @@ bool CanShowWindows()
 namespace UnattendedRunState {
 bool on = false;
 bool failed = false;
+int failures = 0;
 }  // namespace UnattendedRunState
 
 void SetUnattendedRun(bool on)
@@ -48,8 +49,15 @@ bool IsUnattendedRun()
 
 void NoteUnattendedRunFailure()
 {
-  if (UnattendedRunState::on)
-    UnattendedRunState::failed = true;
+  if (!UnattendedRunState::on)
+    return;
+  UnattendedRunState::failed = true;
+  ++UnattendedRunState::failures;
+}
+
+int UnattendedRunFailureCount()
+{
+  return UnattendedRunState::failures;
 }
 
 bool UnattendedRunFailed()

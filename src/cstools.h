@@ -61,6 +61,8 @@ bool IsUnattendedRun();
 // not be written): the run's exit code then says it failed, though its commands went on.
 void NoteUnattendedRunFailure();
 bool UnattendedRunFailed();
+// How many failures were noted: a step that noted one is told from one that did not.
+int UnattendedRunFailureCount();
 
 // The scope of a busy section. Busy scopes show the wait cursor and nest; a normal
 // scope shows the normal cursor inside a busy section (around message boxes) and gives

@@ -1,5 +1,6 @@
 #include "commands/d_export.h"
 
+#include "commands/scriptreader.h"
 #include "cstools.h"
 #include "dialogs/filedialog.h"
 #include "dialogs/widgets/popupmenu.h"
@@ -55,14 +56,15 @@ QString ProposedExtension(int kind)
 }
 
 // The file the chosen name leads to may be written: not the drawing or another that is
-// open, nor a file of a suffix that no output may have, other than the one the kind
-// writes. A refusal is shown and counts as a failure of an unattended run.
+// open, nor a script being read, nor a file of a suffix that no output may have, other
+// than the one the kind writes. A refusal is shown and counts as a failure of an
+// unattended run.
 bool MayWrite(const QString& output, const QString& fileName, int kind, const oDrawing* drawing)
 {
   const QString own = kind == cCmdExport::kindScript || kind == cCmdExport::kindNetScript
                           ? QStringLiteral(".scr")
                           : QString();
-  QStringList kept = OutputFileCheck::OpenDrawingFiles();
+  QStringList kept = OutputFileCheck::OpenDrawingFiles() + RunningScriptFiles();
   if (drawing)
     kept << OutputFileCheck::DrawingFiles(drawing->GetFilePath());
   const QString refusal =
@@ -70,7 +72,7 @@ bool MayWrite(const QString& output, const QString& fileName, int kind, const oD
   if (refusal.isEmpty())
     return true;
   ShowError(refusal);
-  NoteUnattendedRunFailure();
+  NoteOutputNotWritten(fileName);
   return false;
 }
 }  // namespace ExportCommand
@@ -186,8 +188,10 @@ cCommand::eCommandState cCmdExport::ExportFile()
     return Error(QString());
   cFile file(chosen, "wt");
   // The file access has said why the file did not open.
-  if (!file.stream)
+  if (!file.stream) {
+    NoteOutputNotWritten(chosen);
     return Error(QString());
+  }
   bool written = false;
   {
     cBusyCursor busy(true);
@@ -220,8 +224,10 @@ cCommand::eCommandState cCmdExport::ExportFile()
   }
   const bool closed = file.Close() == 0;
   NotifyFileChanged(chosen);
-  if (!written || !closed)
+  if (!written || !closed) {
+    NoteOutputNotWritten(chosen);
     return Error(QString());
+  }
   // As an exported image does: the user learns where the file went.
   ShowStatusMessage(TR("%1 written to %2").arg(keyword, QDir::toNativeSeparators(QFileInfo(chosen).absoluteFilePath())));
   return csFinished;

@@ -85,6 +85,7 @@ QString ExpandPrintFileName(const QString& name, const QString& drawingFile)
   const QString extension = GetFileExtension(result).toLower();
   if (!extension.isEmpty() && FindStringInTable(PrintCommand::RefusedSuffixes, extension) >= 0) {
     ShowError(TR("Invalid suffix for output filename: %1").arg(result));
+    NoteOutputNotWritten(result);
     return QString();
   }
   return result;

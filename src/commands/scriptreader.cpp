@@ -197,6 +197,15 @@ bool IsScriptRunning()
   return reader && (reader->IsOpen() || reader->GetOuter());
 }
 
+QStringList RunningScriptFiles()
+{
+  QStringList files;
+  for (const cScriptReader* reader : ScriptReaderState::Readers())
+    if (!reader->GetFileName().isEmpty())
+      files << reader->GetFileName();
+  return files;
+}
+
 bool IsScriptRunning(const QString& name)
 {
   const QString canonical = QFileInfo(name).canonicalFilePath();

@@ -8,6 +8,7 @@
 #include "cstools.h"
 
 #include <QString>
+#include <QStringList>
 #include <cstdio>
 
 class oDrawing;
@@ -62,6 +63,9 @@ private:
 
 // A script counts as running while a reader has its file open or runs inside another.
 bool IsScriptRunning();
+// The files of the scripts being read, in every window, the start-up script among
+// them: what replaced one of them would be read on from where its reading stopped.
+QStringList RunningScriptFiles();
 // Whether the file is the running script or one of the scripts it runs in. Paths that
 // name the same file in different forms count as the same.
 bool IsScriptRunning(const QString& fileName);

@@ -109,9 +109,13 @@ int AskOverwrite(const QString& name)
                      TR("File '%1' already exists.\n\nOverwrite?").arg(QDir::toNativeSeparators(name)));
 }
 
-// A file the run was not to replace, and no other taken instead: a run without windows
-// says which output it left, and its exit code says that it did not do all it was told,
-// as for a drawing it did not save.
+QString FirstEntry(const QString& folderList)
+{
+  return folderList.section(QLatin1Char(';'), 0, 0);
+}
+}  // namespace FileDialogState
+
+// As for a drawing the run did not save.
 void NoteOutputNotWritten(const QString& name)
 {
   if (!IsUnattendedRun())
@@ -119,12 +123,6 @@ void NoteOutputNotWritten(const QString& name)
   WriteOnConsole(TR("%1 not written").arg(QDir::toNativeSeparators(name)));
   NoteUnattendedRunFailure();
 }
-
-QString FirstEntry(const QString& folderList)
-{
-  return folderList.section(QLatin1Char(';'), 0, 0);
-}
-}  // namespace FileDialogState
 
 void FileDialogContext::AddFilter(const QString& pattern, bool atFront)
 {
@@ -337,9 +335,15 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
       if (!folder.isEmpty())
         context->directory = folder;
       context->flags = flags & (afSave | afOneFile);
+      const bool answerable = FileDialogState::ContextHook() || FileDialogState::Hook() || CanShowWindows();
       names = context->Run();
-      if (names.isEmpty())
+      if (names.isEmpty()) {
+        // Nobody could answer the dialog (a folder or a pattern was named): the file
+        // that the save was for is not written, and the run says so.
+        if (!answerable && (flags & afSave) && declined.isEmpty())
+          NoteOutputNotWritten(proposedName.isEmpty() ? folder : MakeAbsolutePath(proposedName, folder));
         break;
+      }
     } else {
       QString resolved;
       bool found = true;
@@ -418,7 +422,7 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
       break;
   }
   if (names.isEmpty() && !declined.isEmpty())
-    FileDialogState::NoteOutputNotWritten(declined);
+    NoteOutputNotWritten(declined);
   return !names.isEmpty();
 }
 

@@ -75,6 +75,11 @@ bool AskFileNames(QStringList& names, const QString& title, const QString& setti
 bool AskFileName(QString& name, const QString& title, const QString& settingKey, const QString& folderList,
                  const QString& proposedName, const QString& allowedExtensions, int flags);
 
+// A file that a command was to write and did not (an overwrite declined, a name
+// refused, a file that could not be written): a run without windows says which one it
+// left, and its exit code says that it did not do all it was told.
+void NoteOutputNotWritten(const QString& name);
+
 // One file of a platform dialog opened at the folder or file given, without the rules
 // and folder memory of AskFileName: a null name when cancelled. The filter is one
 // dialog filter such as "CAM (*.cam)".

@@ -71,6 +71,7 @@
 #include <QScreen>
 #include <QTabWidget>
 #include <QWindow>
+#include <QPointer>
 #include <QDir>
 #include <QDockWidget>
 #include <QEvent>
@@ -79,6 +80,8 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QTimer>
+
+#include <optional>
 
 namespace EditorWindowDetail {
 
@@ -194,6 +197,29 @@ bool UnattendedRunIsIdle()
     if (auto* editor = qobject_cast<cEditorWindow*>(window); editor && !editor->IsQueueIdle())
       return false;
   return true;
+}
+
+// The command that an entry goes to: the running one, or the one it starts.
+QString CommandName(const cCommand* running, int code)
+{
+  const cCommandTableEntry* record = running ? running->GetEntry() : nullptr;
+  if (!record && code >= FirstCommandCode && code <= LastCommandCode)
+    record = FindCommandByCode(code);
+  return record ? record->GetName().toUpper() : QString();
+}
+
+// The last command said to have failed, so that one that fails at several of its
+// steps is named once.
+QPointer<cCommand> failedCommand;
+
+// The command may be null (one that ended), and is then named whatever came before.
+void NoteFailedCommand(const QString& name, cCommand* command)
+{
+  NoteUnattendedRunFailure();
+  if (name.isEmpty() || (command && failedCommand == command))
+    return;
+  failedCommand = command;
+  WriteOnConsole(TR("The %1 command failed").arg(name));
 }
 
 } // namespace EditorWindowDetail
@@ -1594,9 +1620,23 @@ void cEditorWindow::ProcessEvents()
     while (cEvent* entry = GetFirstQueued(m_queue, true)) {
       if (IsLeftPress(*entry))
         m_commandLineBar->TakeFocus();
+      // In a run without windows a command that reports an error, or a file it did
+      // not write, fails the run.
+      std::optional<cErrorRecorder> errors;
+      // The dispatch may end the command, and delete it.
+      const QPointer<cCommand> running = m_command;
+      const bool commandRan = m_command != nullptr;
+      QString failing;
+      const int failures = UnattendedRunFailureCount();
+      if (IsUnattendedRun() && RunsStartCommand()) {
+        errors.emplace();
+        failing = CommandName(running, entry->code);
+      }
       last = DispatchEvent(entry);
       if (last != 1)
         delete entry;
+      if (errors && (errors->HasErrors() || UnattendedRunFailureCount() != failures))
+        NoteFailedCommand(failing, commandRan ? running.data() : m_command);
       if (m_stopProcessing)
         break;
     }

@@ -1,5 +1,6 @@
 #include "print/expimg.h"
 
+#include "commands/scriptreader.h"
 #include "cstools.h"
 #include "dialogs/filedialog.h"
 #include "directories.h"
@@ -127,12 +128,14 @@ QString AskImageFileName(QString& fileName, bool ask)
   const QString extension = GetFileExtension(chosen);
   if (!valid(extension))
     return refuse(extension);
-  // An image name may be a link to the drawing, or the drawing's own absolute name.
-  const QString refusal = OutputFileCheck::Refusal(TR("Image"), QDir::toNativeSeparators(chosen), chosen,
-                                                   OutputFileCheck::OpenDrawingFiles());
+  // An image name may be a link to the drawing, or the drawing's own absolute name, or
+  // name a script being read.
+  const QString refusal =
+      OutputFileCheck::Refusal(TR("Image"), QDir::toNativeSeparators(chosen), chosen,
+                               OutputFileCheck::OpenDrawingFiles() + RunningScriptFiles());
   if (!refusal.isEmpty()) {
     ShowError(refusal);
-    NoteUnattendedRunFailure();
+    NoteOutputNotWritten(chosen);
     return QString();
   }
   fileName = chosen;
@@ -182,6 +185,8 @@ bool ExportImage(const QString& fileName, const QString& resolution, bool monoch
   // too large for memory must be refused here rather than by the image at the end.
   if (!CanAllocateImage(size, options.monochrome)) {
     ShowError(TR("Bitmap allocation failed"));
+    if (!options.clipboard)
+      NoteOutputNotWritten(file);
     return false;
   }
   const int palette = canvas && canvas->GetDisplayDevice() ? canvas->GetDisplayDevice()->GetPaletteType() : 0;
@@ -190,6 +195,8 @@ bool ExportImage(const QString& fileName, const QString& resolution, bool monoch
                                    options.x2, options.y2, false);
   if (image.isNull() || image.width() != size.width()) {
     ShowError(TR("Bitmap allocation failed"));
+    if (!options.clipboard)
+      NoteOutputNotWritten(file);
     return false;
   }
   if (options.clipboard) {
@@ -204,8 +211,11 @@ bool ExportImage(const QString& fileName, const QString& resolution, bool monoch
   writer.setCompression(1);
   if (!writer.write(image)) {
     const QString reason = writer.errorString();
-    QFile::remove(file);
+    // A file that did not open was not touched: it may be the user's, read-only.
+    if (writer.error() != QImageWriter::DeviceError)
+      QFile::remove(file);
     ShowError(reason);
+    NoteOutputNotWritten(file);
     return false;
   }
   // The dialog may have added the extension or taken another folder: the user is told

@@ -885,6 +885,7 @@ bool RunDrawingPrint(oDrawing& drawing, cPrintSetup& setup)
     } else {
       QFile::remove(temporary);
       ShowError(TR("Can't write output file '%1'").arg(QDir::toNativeSeparators(target)));
+      NoteOutputNotWritten(target);
       ok = false;
     }
   }

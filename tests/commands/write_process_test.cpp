@@ -216,6 +216,24 @@ TEST_F(EditHeadless, AFailingSaveIsReportedAndLeavesTheFileAlone)
   EXPECT_EQ(run.exitCode, 1);
 }
 
+// An output that its user may not write is named as not written, and the run fails;
+// the file keeps its bytes.
+TEST_F(EditHeadless, AnExportOverAReadOnlyFileFailsTheRun)
+{
+  const QString copy = Copy(QStringLiteral("design.brd"));
+  QFile::setPermissions(copy, QFileDevice::Permissions(0x6444));
+  const QString target = work.filePath(QStringLiteral("prot.txt"));
+  ASSERT_TRUE(WriteFileBytes(target, "kept\n"));
+  QFile::setPermissions(target, QFileDevice::Permissions(0x4444));
+  const cProcessResult run = Run(QStringLiteral("EXPORT NETLIST '%1'; QUIT").arg(target), copy, true);
+  const QString said = QString::fromLocal8Bit(run.standardError);
+  EXPECT_TRUE(said.contains(QStringLiteral("Can't write '%1' (access denied)").arg(target))) << run.standardError.constData();
+  EXPECT_TRUE(said.contains(QStringLiteral("\n%1 not written\n").arg(target))) << run.standardError.constData();
+  EXPECT_EQ(run.exitCode, 1);
+  QFile::setPermissions(target, QFileDevice::Permissions(0x6644));
+  EXPECT_EQ(ReadFileBytes(target), QByteArray("kept\n"));
+}
+
 // A save under another name whose question nobody answers saves nothing, and the run's
 // exit code says so; answered, it saves both drawings of the pair, which read back.
 TEST_F(EditHeadless, ASaveUnderANewNameThatNobodyConfirmsSaysItFailed)
