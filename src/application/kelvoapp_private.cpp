@@ -609,11 +609,25 @@ bool OpenFileInControlPanel(const QString& fileName)
 
 void OpenStartFile(const QString& fileName)
 {
-  if (OpenFileInControlPanel(fileName) || !HasStartCommand() || CanShowWindows())
+  const QWidget* window = OpenFileWindow(cControlPanel::Instance(), fileName, 0, true);
+  if (!HasStartCommand() || CanShowWindows())
     return;
   // Nobody can see the panel to open another file, and the command waits for the
   // file's editor window: without an end here the run would wait for ever.
-  WriteOnConsole(TR("Can't load %1").arg(QDir::toNativeSeparators(fileName)));
+  if (!window) {
+    WriteOnConsole(TR("Can't load %1").arg(QDir::toNativeSeparators(fileName)));
+    QCoreApplication::exit(1);
+    return;
+  }
+  // A text file opens in a text window, which runs no command; an editor window that
+  // a project brought back runs it instead.
+  if (qobject_cast<const cEditorWindow*>(window))
+    return;
+  for (cBaseWindow* open : cBaseWindow::GetWindowList())
+    if (qobject_cast<cEditorWindow*>(open))
+      return;
+  WriteOnConsole(
+      TR("%1 opens no editor window: the commands were not run").arg(QDir::toNativeSeparators(fileName)));
   QCoreApplication::exit(1);
 }
 

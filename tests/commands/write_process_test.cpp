@@ -364,6 +364,24 @@ TEST_F(EditHeadless, AFileThatDoesNotLoadEndsTheRunWithItsReason)
   }
 }
 
+// A file that opens a text window, not an editor window, has nobody to run the command
+// in: the run says so and ends instead of waiting for ever, the file as it was.
+TEST_F(EditHeadless, AFileThatOpensNoEditorWindowEndsTheRun)
+{
+  for (const char* name : {"notes.txt", "data.xml", "run.scr"}) {
+    SCOPED_TRACE(name);
+    const QString path = work.filePath(QLatin1String(name));
+    const QByteArray bytes = "GRID MM;\n";
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+    const cProcessResult run = Run(QStringLiteral("WRITE; QUIT"), path);
+    EXPECT_EQ(run.exitCode, 1) << run.standardError.constData();
+    EXPECT_TRUE(QString::fromLocal8Bit(run.standardError)
+                    .endsWith(QStringLiteral("\n%1 opens no editor window: the commands were not run\n").arg(path)))
+        << run.standardError.constData();
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+  }
+}
+
 TEST_F(EditHeadless, LoadWarningsGoToStandardErrorAndTheCommandRuns)
 {
   QByteArray bytes = ReadFileBytes(FixturePath(QStringLiteral("design.brd")));
