@@ -251,7 +251,9 @@ void WriteOnConsole(const QString& text, std::FILE* errors, std::FILE* output)
 
 int ShowMessage(int flags, const QString& text, bool richText)
 {
-  if (flags & mkError)
+  // A question of Yes or No reports no failure of its own: what it was answered
+  // decides what comes next, and that reports what fails.
+  if ((flags & mkError) && !(flags & mbYes))
     cErrorRecorder::RecordError(text);
   const QString shown = MessageState::WithScriptPosition(flags, text);
   if (MessageState::confirmMode != cmOff && !(flags & mkError))
@@ -293,7 +295,7 @@ int AskWithButtonTexts(int flags, const QString& text, const QMap<int, QString>&
 
 int ShowTitledMessage(int flags, const QString& title, const QString& text, QWidget* parent)
 {
-  if (flags & mkError)
+  if ((flags & mkError) && !(flags & mbYes))
     cErrorRecorder::RecordError(text);
   if (MessageState::confirmMode != cmOff && !(flags & mkError))
     return MessageState::AutomaticAnswer(flags);

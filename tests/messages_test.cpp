@@ -409,6 +409,8 @@ TEST(ErrorRecorder, CountsTheErrorsOfItsScopeOnly)
   EXPECT_FALSE(outer.HasErrors());
   ShowMessage(mkWarning | mbYes | mbNo, QStringLiteral("a question"));
   ShowMessage(mkInfo | mbOk, QStringLiteral("a note"));
+  // An error that asks Yes or No reports nothing yet: its answer decides.
+  ShowMessage(mkError | mbYes | mbNo, QStringLiteral("Stop now?"));
   EXPECT_EQ(outer.GetErrorCount(), 0);
   ShowError(QStringLiteral("first"));
   {
@@ -425,7 +427,7 @@ TEST(ErrorRecorder, CountsTheErrorsOfItsScopeOnly)
   // The texts as given, without the position of a running script.
   EXPECT_EQ(outer.GetMessages(), QStringList({"first", "second", "third"}));
   EXPECT_TRUE(outer.HasErrors());
-  EXPECT_EQ(answers.Messages().size(), 6);
+  EXPECT_EQ(answers.Messages().size(), 7);
 }
 
 TEST(ProgressEventLock, WhileRaisedProgressChecksLetNoEventThroughButTheStatementPollDoes)
