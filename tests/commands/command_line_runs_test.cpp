@@ -92,7 +92,8 @@ TEST(CommandLineRuns, ARunThatEndsWithoutQuitNamesTheDrawingsItDrops)
 
 // Points that no coordinate holds are refused as they were typed, on standard error,
 // and the board stays as it was. A point the tokenizer refuses stops the line, so the
-// run ends without its QUIT; a command refused on a point ends, and the run goes on.
+// run ends without its QUIT; a command refused on a point ends, and fails the run,
+// which names it and goes on.
 TEST(CommandLineRuns, PointsBeyondWhatACoordinateHoldsAreRefusedAsTyped)
 {
   const QString range =
@@ -100,16 +101,16 @@ TEST(CommandLineRuns, PointsBeyondWhatACoordinateHoldsAreRefusedAsTyped)
   const struct {
     const char* commands;
     QString message;
-    int exitCode;
+    bool commandFailed;
   } cases[] = {
-    {"WIRE 'N1' (P 10 nan) (1 1); WRITE; QUIT", QStringLiteral("Invalid point: (P 10 nan) (1 1);..."), 1},
-    {"WIRE 'N1' (P 10 1e308) (1 1); WRITE; QUIT", QStringLiteral("Invalid point: (P 10 1e308) (1 1..."), 1},
-    {"WIRE 'N1' (1 1) (P 10 -1e300); WRITE; QUIT", QStringLiteral("Invalid point: (P 10 -1e300); WR..."), 1},
-    {"GRID MM; MARK (1999 0); WIRE 'N1' (1 0) (R 6700 0)", range.arg(QLatin1String("(8699 0)")), 1},
+    {"WIRE 'N1' (P 10 nan) (1 1); WRITE; QUIT", QStringLiteral("Invalid point: (P 10 nan) (1 1);..."), false},
+    {"WIRE 'N1' (P 10 1e308) (1 1); WRITE; QUIT", QStringLiteral("Invalid point: (P 10 1e308) (1 1..."), false},
+    {"WIRE 'N1' (1 1) (P 10 -1e300); WRITE; QUIT", QStringLiteral("Invalid point: (P 10 -1e300); WR..."), false},
+    {"GRID MM; MARK (1999 0); WIRE 'N1' (1 0) (R 6700 0)", range.arg(QLatin1String("(8699 0)")), true},
     {"GRID MM; MARK (1999 0); WIRE 'N1' (1 0) (R 6700 0); WRITE; QUIT",
-     range.arg(QLatin1String("(8699 0)")), 0},
+     range.arg(QLatin1String("(8699 0)")), true},
     {"GRID MM; MARK (-1999 -1999); WIRE 'N1' (1 0) (R P 6700 225); WRITE; QUIT",
-     range.arg(QLatin1String("(-6736.615434375 -6736.615434375)")), 0},
+     range.arg(QLatin1String("(-6736.615434375 -6736.615434375)")), true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.commands);
@@ -121,7 +122,8 @@ TEST(CommandLineRuns, PointsBeyondWhatACoordinateHoldsAreRefusedAsTyped)
     EXPECT_TRUE(errors.contains(QLatin1Char('\n') + c.message + QLatin1Char('\n'))) << errors.toStdString();
     EXPECT_FALSE(errors.contains(QStringLiteral("-6710.8864"))) << "a wrapped coordinate";
     EXPECT_TRUE(folder.last.standardOutput.isEmpty()) << folder.last.standardOutput.constData();
-    EXPECT_EQ(folder.last.exitCode, c.exitCode);
+    EXPECT_EQ(folder.last.exitCode, 1);
+    EXPECT_EQ(errors.contains(QStringLiteral("\nThe WIRE command failed\n")), c.commandFailed) << errors.toStdString();
     EXPECT_EQ(ReadFileBytes(folder.Path(QStringLiteral("board.brd"))), board);
   }
 }

@@ -290,8 +290,10 @@ TEST(AssignCommand, TheProgramChecksTheKeysOfTheCommandLine)
   const cProcessResult run = commands_test::ExpectRunEnded(RunKelvo(
     {QStringLiteral("-C"), QStringLiteral("ASSIGN AF11 'GRID MIL;'; ASSIGN Q+F7 x; WRITE; QUIT"), board},
     commands_test::HeadlessRunOptions(home.path())));
-  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  // The refused key fails the run, which goes on.
+  EXPECT_EQ(run.exitCode, 1) << run.standardError.constData();
   EXPECT_TRUE(run.standardError.contains("Unknown modifier 'Q' in 'Q+F7'")) << run.standardError.constData();
+  EXPECT_TRUE(run.standardError.contains("\nThe ASSIGN command failed\n")) << run.standardError.constData();
   EXPECT_EQ(run.standardError.count("Unknown"), 1) << run.standardError.constData();
   EXPECT_TRUE(QFileInfo::exists(board)) << "the line went on to WRITE";
 }

@@ -559,7 +559,9 @@ TEST(AttributeCommand, TheProgramReportsABadParameterAndLeavesTheFileAsItWas)
   RunLines(QStringLiteral("WRITE; QUIT"), schematic, home);
   const QByteArray written = ReadFileBytes(schematic);
   const cProcessResult result = RunLines(QStringLiteral("ATTRIBUTE R1 NAME 'x'; WRITE; QUIT"), schematic, home);
-  EXPECT_EQ(result.exitCode, 0) << result.standardError.constData();
+  // The refused command fails the run, which goes on to its QUIT.
+  EXPECT_EQ(result.exitCode, 1) << result.standardError.constData();
   EXPECT_TRUE(result.standardError.contains("Reserved attribute name: 'NAME'")) << result.standardError.constData();
+  EXPECT_TRUE(result.standardError.contains("\nThe ATTRIBUTE command failed\n")) << result.standardError.constData();
   EXPECT_EQ(ReadFileBytes(schematic), written);
 }

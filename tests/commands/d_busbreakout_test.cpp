@@ -470,9 +470,11 @@ TEST(BusBreakoutCommand, TheProgramRefusesADiagonalBusAndLeavesTheFile)
   const cProcessResult run = commands_test::ExpectRunEnded(
     RunKelvo({QStringLiteral("-C"), QStringLiteral("BREAKOUTBUS (68.58 83.82); QUIT"), schematic},
              commands_test::HeadlessRunOptions(home.path())));
-  EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  // The refused command fails the run.
+  EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
   EXPECT_TRUE(run.standardError.contains("Bus segment must be horizontal or vertical"))
     << run.standardError.toStdString();
+  EXPECT_TRUE(run.standardError.contains("\nThe BREAKOUTBUS command failed\n")) << run.standardError.toStdString();
   EXPECT_EQ(ReadFileBytes(schematic), original);
 }
 

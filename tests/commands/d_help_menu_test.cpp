@@ -139,8 +139,10 @@ TEST(MenuCommand, AScriptOfTwoHundredThousandEntriesEnds)
     const cProcessResult result = commands_test::ExpectRunEnded(
       RunKelvo({QStringLiteral("-C"), QStringLiteral("SCRIPT '%1'; QUIT").arg(script), board},
                commands_test::HeadlessRunOptions(home.path())));
-    EXPECT_EQ(result.exitCode, 0);
+    // The entries beyond the bar's room are refused, which fails the run; the run ends.
+    EXPECT_EQ(result.exitCode, 1);
     const QString output = QString::fromUtf8(result.standardOutput + result.standardError);
+    EXPECT_TRUE(output.contains(QStringLiteral("\nThe MENU command failed\n"))) << output.left(2000).toStdString();
     EXPECT_EQ(output.count(QStringLiteral("More than %1 buttons and separators in MENU command")
                              .arg(cCommandTextMenu::MaxBarEntries)),
               1);

@@ -312,9 +312,11 @@ TEST(LaunchCommand, TheProgramRefusesAnUnknownTypeFromTheCommandLine)
   const cProcessResult run = commands_test::ExpectRunEnded(
     RunKelvo({QStringLiteral("-C"), QStringLiteral("EDIT R.dev; LAUNCH Package3d-Generator; WRITE; QUIT"), library},
              commands_test::HeadlessRunOptions(home.path())));
-  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  // The refused command fails the run, which goes on to its QUIT.
+  EXPECT_EQ(run.exitCode, 1) << run.standardError.constData();
   EXPECT_TRUE(run.standardError.contains("Invalid 'Package3d-Generator' argument for Launch command."))
     << run.standardError.constData();
+  EXPECT_TRUE(run.standardError.contains("\nThe LAUNCH command failed\n")) << run.standardError.constData();
   EXPECT_EQ(Tag(QString::fromUtf8(ReadFileBytes(library)), QStringLiteral("deviceset"), QStringLiteral("R")),
             QStringLiteral("<deviceset name=\"R\" prefix=\"X\">"));
 }

@@ -147,8 +147,10 @@ TEST(PasteProcess, AnArrayOfTooManyObjectsIsRefused)
   const cProcessResult run = RunWithinMemory(
       QStringLiteral("GRID MM 1; GROUP ALL; COPY; PASTE @array@ 9999 1 1 0 (60 60); WRITE '@%1'; QUIT").arg(pasted),
       board, home.path(), 60000);
-  EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+  // The refused paste fails the run.
+  EXPECT_EQ(run.exitCode, 1) << run.standardError.constData();
   const QString said = QString::fromLocal8Bit(run.standardOutput + run.standardError);
+  EXPECT_TRUE(said.contains(QStringLiteral("\nThe PASTE command failed\n"))) << said.toStdString();
   EXPECT_TRUE(said.contains(
       QRegularExpression(QStringLiteral("Too many objects: 9999 copies of \\d+ objects would make more than 250000 "
                                         "objects in one paste."))))

@@ -75,8 +75,10 @@ TEST(PersistentGroupRun, TheProgramReportsABadParameterAndLeavesTheFileAsItWas)
     RunLines(QStringLiteral("WRITE; QUIT"), schematic, home);
     const QByteArray written = ReadFileBytes(schematic);
     const cProcessResult result = RunLines(QStringLiteral("%1; WRITE; QUIT").arg(QLatin1String(c.line)), schematic, home);
-    EXPECT_EQ(result.exitCode, 0) << result.standardError.constData();
+    // The refused command fails the run, which goes on to its QUIT.
+    EXPECT_EQ(result.exitCode, 1) << result.standardError.constData();
     EXPECT_TRUE(result.standardError.contains(c.message)) << result.standardError.constData();
+    EXPECT_TRUE(result.standardError.contains(" command failed\n")) << result.standardError.constData();
     EXPECT_EQ(ReadFileBytes(schematic), written);
   }
 }

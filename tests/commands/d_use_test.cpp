@@ -145,9 +145,12 @@ TEST(UseCommand, TheProgramReportsAWordThatNamesNoLibrary)
   const cProcessResult run = commands_test::ExpectRunEnded(
     RunKelvo({QStringLiteral("-C"), QStringLiteral("USE -* nosuch rcl; WRITE; QUIT"), pair.Path(QStringLiteral("pair.sch"))},
              pair.RunOptions()));
-  EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  // The word that names no library fails the command, and the run; the rest of the
+  // line still runs.
+  EXPECT_EQ(run.exitCode, 1) << run.standardError.toStdString();
   const QString output = QString::fromUtf8(run.standardOutput + run.standardError);
   EXPECT_TRUE(output.contains(QStringLiteral("Can't open nosuch"))) << output.toStdString();
+  EXPECT_TRUE(output.contains(QStringLiteral("\nThe USE command failed\n"))) << output.toStdString();
   EXPECT_FALSE(output.contains(QStringLiteral("Can't open rcl"))) << output.toStdString();
 }
 

@@ -54,8 +54,9 @@ TEST(UnattendedRun, EveryQuestionIsAskedOnceAndTheRunEndsWithoutTouchingTheFiles
       {"a DRC that drops a stale approval", BoardWithStaleApproval(), "DRC; QUIT", false, "", 1,
        "[Yes No Cancel](y): Cancel\n", true},
       // With QUIT still waiting the box offers to cancel it too; that Cancel is only
-      // the box's answer, and QUIT still comes.
-      {"an error box", plain, "LOCK a b c; QUIT", false, "", 0, "[Ok Cancel](o): Cancel\n", false},
+      // the box's answer, and the commands after it still come. The command that
+      // failed fails the run.
+      {"an error box", plain, "LOCK a b c; WRITE 'out.brd'; QUIT", false, "", 1, "[Ok Cancel](o): Cancel\n", false},
       // Without QUIT the run ends once its commands are done.
       {"no QUIT at all", plain, "WINDOW FIT; GRID MM", false, "", 1, "", false},
       // Nothing waits behind the last command: its error box has only its own button.
