@@ -837,7 +837,9 @@ bool cUlpOutput::Execute()
     }
   }
   cFile file(path, modeText.toLatin1().constData());
+  // The file layer has said why; a run without windows also names the output it left.
   if (!file.stream) {
+    NoteOutputNotWritten(path);
     SetUlpFileError(5);
     return false;
   }
@@ -853,8 +855,10 @@ bool cUlpOutput::Execute()
   const int code = file.Close();
   NotifyFileChanged(path);
   OutputState::open.removeOne(checkingName);
-  if (code)
+  if (code) {
+    NoteOutputNotWritten(path);
     SetUlpFileError(code);
+  }
   return false;
 }
 

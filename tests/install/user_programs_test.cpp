@@ -628,3 +628,28 @@ TEST(UserPrograms, TheBillOfMaterialsWritesNoDesignThroughAnyName)
       EXPECT_EQ(ReadFileBytes(project.Path(it.key())), it.value()) << qPrintable(it.key());
   }
 }
+
+// A list the program cannot write, into a folder that is not there, is named as not
+// written, and the run fails with the command that ran the program.
+TEST(UserPrograms, TheBillOfMaterialsIntoAMissingFolderFailsTheRun)
+{
+  tProject project;
+  cProcessOptions options;
+  options.home = project.home.path();
+  options.timeoutMs = 120000;
+  options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  const QString folder = project.Path(QStringLiteral("nofolder"));
+  const cProcessResult run = RunKelvo(
+      {QStringLiteral("-C"), QStringLiteral("RUN bom_for_cam_sch parts false csv '%1' bom.csv; QUIT").arg(folder),
+       project.Schematic()},
+      options);
+  ASSERT_TRUE(run.started);
+  EXPECT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 1) << run.standardError.constData();
+  const QString said = SaidByRun(run);
+  const QString list = folder + QStringLiteral("/bom.csv");
+  EXPECT_TRUE(said.contains(QStringLiteral("Can't open '%1'").arg(list))) << qPrintable(said);
+  EXPECT_TRUE(said.contains(QStringLiteral("%1 not written\n").arg(list))) << qPrintable(said);
+  EXPECT_TRUE(said.contains(QStringLiteral("The RUN command failed\n"))) << qPrintable(said);
+  EXPECT_FALSE(QFileInfo::exists(folder));
+}
