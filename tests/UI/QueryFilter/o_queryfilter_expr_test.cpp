@@ -1043,9 +1043,11 @@ TEST(QueryFilterEvaluation, FiltersOfHundredsOfThousandsOfSignsAndTermsEnd)
     const cProcessResult result = commands_test::ExpectRunEnded(
       RunKelvo({QStringLiteral("-C"), QStringLiteral("SCRIPT '%1'; QUIT").arg(script), file},
                commands_test::HeadlessRunOptions(home.path())));
-    EXPECT_EQ(result.exitCode, 0);
+    // A refused filter fails the run.
+    EXPECT_EQ(result.exitCode, c.grouped < 0 ? 1 : 0);
     const QString output = QString::fromUtf8(result.standardOutput + result.standardError);
     EXPECT_EQ(output.contains(QLatin1String("Invalid Filter expression")), c.grouped < 0);
+    EXPECT_EQ(output.contains(QLatin1String("\nThe FILTER command failed\n")), c.grouped < 0);
     const QString written = QString::fromUtf8(ReadFileBytes(file));
     EXPECT_EQ(written.contains(QStringLiteral("expression=\"%1\"").arg(c.filter)), c.saved);
     const QRegularExpression wire(QStringLiteral("<wire [^>]*layer=\"(1|16)\"[^>]*>"));
