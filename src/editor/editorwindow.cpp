@@ -1624,13 +1624,15 @@ void cEditorWindow::ProcessEvents()
       // not write, fails the run.
       std::optional<cErrorRecorder> errors;
       // The dispatch may end the command, and delete it.
-      const QPointer<cCommand> running = m_command;
-      const bool commandRan = m_command != nullptr;
+      QPointer<cCommand> running;
+      bool commandRan = false;
       QString failing;
       const int failures = UnattendedRunFailureCount();
       if (IsUnattendedRun() && RunsStartCommand()) {
         errors.emplace();
-        failing = CommandName(running, entry->code);
+        running = m_command;
+        commandRan = m_command != nullptr;
+        failing = CommandName(m_command, entry->code);
       }
       last = DispatchEvent(entry);
       if (last != 1)
