@@ -48,7 +48,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
-#include <sys/stat.h>
 #include <utility>
 
 // ---------------------------------------------------------------------------------
@@ -720,15 +719,6 @@ const char* DesignKind(const QString& suffix)
   }
 }
 
-// Two names of one file, also through a hard link.
-bool IsSameFile(const QString& a, const QString& b)
-{
-  struct stat first, second;
-  return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
-         ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
-         first.st_ino == second.st_ino;
-}
-
 // Why the output statement may not write the file of the path, or empty: a design
 // file or a backup of one, by its name or by the file its links lead to, and the file
 // of a drawing that is open.
@@ -744,7 +734,7 @@ QString OutputRefusal(const QString& path, const QString& checkingName)
               "in the output mode to disable this check)")
         .arg(checkingName, QDir::toNativeSeparators(resolved), TR(kind));
   for (const QString& drawingFile : OutputFileCheck::OpenDrawingFiles())
-    if (OutputFileCheck::ResolvedPath(drawingFile) == resolved || IsSameFile(drawingFile, resolved))
+    if (OutputFileCheck::ResolvedPath(drawingFile) == resolved || LeadToSameFile(drawingFile, resolved))
       return TR("File '%1' is the file of the open drawing '%2', which an output statement may not overwrite "
                 "(use 'F' in the output mode to disable this check)")
           .arg(checkingName, QDir::toNativeSeparators(drawingFile));
