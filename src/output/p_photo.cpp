@@ -368,7 +368,7 @@ void PhotoPlotDevice::NoteCoordinates(int x, int y)
 
 bool PhotoPlotDevice::WriteInit(const cTemplateValues& values)
 {
-  formatDigitAt[0] = formatDigitAt[1] = -1;
+  formatDigitAt[0] = formatDigitAt[1] = NoFormat;
   farthestCoordinate = 0;
   QByteArray init;
   if (!outputFile || !outputFile->stream || !initCommand.FormatToText(init, values))
@@ -378,27 +378,26 @@ bool PhotoPlotDevice::WriteInit(const cTemplateValues& values)
   static const QRegularExpression statement(
       QStringLiteral("%FS[LTD]?[AI]?X([1-9])([0-9])Y([1-9])([0-9])\\*%"));
   const QRegularExpressionMatch format = statement.match(QString::fromLatin1(init));
-  const long start = std::ftell(outputFile->stream);
-  if (format.hasMatch() && start >= 0) {
-    formatDigitAt[0] = start + format.capturedStart(1);
-    formatDigitAt[1] = start + format.capturedStart(3);
+  // Readers take both axes in one format.
+  if (format.hasMatch() && format.captured(4) == format.captured(2)) {
     statedIntegerDigits = std::min(format.captured(1).toInt(), format.captured(3).toInt());
     statedDecimals = format.captured(2).toInt();
-    // Readers take both axes in one format.
-    if (format.captured(4).toInt() != statedDecimals)
-      formatDigitAt[0] = formatDigitAt[1] = -1;
+    // A pipe or a terminal takes the statement as it stands: it cannot be widened.
+    const long start = IsStreamFile(outputFile->name) ? -1 : std::ftell(outputFile->stream);
+    formatDigitAt[0] = start < 0 ? FormatFixed : start + format.capturedStart(1);
+    formatDigitAt[1] = start < 0 ? FormatFixed : start + format.capturedStart(3);
   }
   return outputFile->Write(init.constData(), 1, size_t(init.size()));
 }
 
 bool PhotoPlotDevice::SettleCoordinateFormat()
 {
-  if (formatDigitAt[0] < 0 || !outputFile || !outputFile->stream)
+  if (formatDigitAt[0] == NoFormat || !outputFile || !outputFile->stream)
     return true;
   const int needed = DecimalDigitCount(farthestCoordinate) - statedDecimals;
   if (needed <= statedIntegerDigits)
     return true;
-  if (needed > PhotoPlot::MaximumIntegerDigits)
+  if (needed > PhotoPlot::MaximumIntegerDigits || formatDigitAt[0] == FormatFixed)
     return false;
   // Each count is one digit, so the statement keeps its length and the file its layout.
   std::FILE* stream = outputFile->stream;
@@ -415,11 +414,16 @@ void PhotoPlotDevice::Close()
 {
   if (outputFile && !SettleCoordinateFormat()) {
     const QString target = outputFile->target.isEmpty() ? outputFile->name : outputFile->target;
-    ShowError(
-        TR("The Gerber output '%1' is not written to '%2': its coordinates reach beyond every coordinate "
-           "format of a Gerber file.")
-            .arg(description.isEmpty() ? QFileInfo(target).fileName() : description,
-                 QDir::toNativeSeparators(target)));
+    const QString name = description.isEmpty() ? QFileInfo(target).fileName() : description;
+    // What went into a pipe or a device is gone: the run can only say what it was.
+    if (formatDigitAt[0] == FormatFixed)
+      ShowError(TR("The Gerber output '%1' written to '%2' holds coordinates beyond the format it states, "
+                   "which a pipe or a device cannot have widened.")
+                    .arg(name, QDir::toNativeSeparators(target)));
+    else
+      ShowError(TR("The Gerber output '%1' is not written to '%2': its coordinates reach beyond every "
+                   "coordinate format of a Gerber file.")
+                    .arg(name, QDir::toNativeSeparators(target)));
     // The file would contradict its own format statement: its temporary file goes, and
     // the target stays as it was.
     std::fclose(outputFile->stream);

@@ -99,9 +99,12 @@ public:
   // A generated wheel file, written at the end of the collecting pass.
   std::unique_ptr<cFile> wheelFile;
   // Where the integer digits of the X and Y format of the initialization's "%FS"
-  // statement stand in the output file (-1 without one), the digits it states, and
-  // the largest coordinate written, without its sign.
-  int64_t formatDigitAt[2] = {-1, -1};
+  // statement stand in the output file (NoFormat without one, FormatFixed in a pipe or
+  // a device), the digits it states, and the largest coordinate written, without its
+  // sign.
+  static constexpr int64_t NoFormat = -1;
+  static constexpr int64_t FormatFixed = -2;
+  int64_t formatDigitAt[2] = {NoFormat, NoFormat};
   int statedIntegerDigits = 0;
   int statedDecimals = 0;
   int64_t farthestCoordinate = 0;

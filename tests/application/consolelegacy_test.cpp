@@ -2,6 +2,7 @@
 // "kelvo.def" on the CAM demonstration board, its files read back by gerbv.
 #include "file_contents.h"
 #include "process_runner.h"
+#include "stream_target.h"
 
 #include <QDir>
 #include <QFile>
@@ -520,6 +521,47 @@ TEST_F(ConsoleLegacyRun, APlotNoCoordinateFormatHoldsIsNotWritten)
   EXPECT_FALSE(run.standardOutput.contains("finished.")) << Describe(arguments, run);
   EXPECT_EQ(ReadFileBytes(output), QByteArray("the old plot\n"));
   EXPECT_EQ(QDir(work.path()).entryList({QStringLiteral("*.~~~")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A pipe takes the format statement as it was written, before the far coordinates
+// came: a plot that fits it arrives whole and the run succeeds, one that does not fit
+// fails the run with its name instead of being reported as done.
+TEST_F(ConsoleLegacyRun, APlotIntoAPipeThatItsFormatCannotHoldFailsTheRun)
+{
+  ASSERT_TRUE(QFile::remove(work.filePath(QStringLiteral("kelvo.def"))));
+  const struct {
+    const char* wires;
+    int exitCode;
+  } cases[] = {
+      {"", 0},
+      {"WIRE 0.3 (1935.86 10) (1940 10);", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.wires);
+    QFile::remove(work.filePath(QStringLiteral("big.brd")));
+    Edit(QStringLiteral("GRID MM; LAYER 1; %1 WRITE @%2; QUIT")
+             .arg(QLatin1String(c.wires), work.filePath(QStringLiteral("big.brd"))));
+    const QString pipe = work.filePath(QStringLiteral("plot.gbr"));
+    QFile::remove(pipe);
+    cStreamTarget target;
+    ASSERT_TRUE(cStreamTarget::MakeFifo(target, pipe));
+    const QStringList arguments{"-X", "-dGERBER_RS274X_33MM", QStringLiteral("-o") + pipe, "big.brd", "1", "16"};
+    const cProcessResult run = Run(arguments);
+    const QByteArray received = target.Finish();
+    EXPECT_EQ(run.exitCode, c.exitCode) << Describe(arguments, run);
+    EXPECT_TRUE(received.contains("%FSLAX33Y33*%")) << received.left(200).constData();
+    EXPECT_EQ(CoordinatesBeyondTheirFormat(received).isEmpty(), c.exitCode == 0);
+    EXPECT_EQ(run.standardError.contains(
+                  QStringLiteral("The Gerber output 'Gerber RS-274-X photoplotter, millimetre, 3.3' written to '%1' "
+                                 "holds coordinates beyond the format it states, which a pipe or a device cannot "
+                                 "have widened.")
+                      .arg(pipe)
+                      .toUtf8()),
+              c.exitCode != 0)
+        << Describe(arguments, run);
+    EXPECT_EQ(run.standardOutput.contains("finished."), c.exitCode == 0) << Describe(arguments, run);
+    EXPECT_FALSE(QFileInfo(pipe).isFile());
+  }
 }
 
 }  // namespace ConsoleLegacyTest
