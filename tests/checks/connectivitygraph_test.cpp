@@ -638,11 +638,7 @@ TEST(ConnectivityGraph, AGraphDestroyedWhenMemoryIsOutAsksForNone)
       graph->AddObject(tracks.back().get());
     }
     LimitMemory(margin);
-    try {
-      for (;;)
-        new char[16];
-    } catch (const std::bad_alloc&) {
-    }
+    TakeAllMemory();
     graph.reset();
     EndLittleMemoryChild(kDestroyed);
   }

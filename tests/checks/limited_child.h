@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <exception>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include <execinfo.h>
@@ -50,15 +51,33 @@ inline long long HeldAddressSpace()
   return pages * sysconf(_SC_PAGESIZE);
 }
 
+// What a child takes is stored where the compiler must assume it is read: an
+// allocation whose result goes unused may be left out of an optimised build, and a loop
+// that takes memory until none is left then never ends.
+inline void* volatile gTakenMemory = nullptr;
+
 // Takes the memory the allocator holds free until it has to ask the system for more.
 // The blocks stay taken for the child's life.
 inline void TakeFreeMemory()
 {
   const long long start = HeldAddressSpace();
   while (HeldAddressSpace() < start + (8LL << 20))
-    for (int i = 0; i < 4096; ++i)
-      if (!std::malloc(128))
+    for (int i = 0; i < 4096; ++i) {
+      void* block = std::malloc(128);
+      if (!block)
         return;
+      gTakenMemory = block;
+    }
+}
+
+// Takes every small block the limit leaves, until an allocation fails.
+inline void TakeAllMemory()
+{
+  try {
+    for (;;)
+      gTakenMemory = new char[16];
+  } catch (const std::bad_alloc&) {
+  }
 }
 
 constexpr const char* kLittleMemoryVariable = "KELVO_TEST_LITTLE_MEMORY_MARGIN";
