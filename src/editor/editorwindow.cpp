@@ -54,6 +54,7 @@
 #include "webapi/webapi.h"
 #include "Document/DocumentSelection.h"
 
+#include <utility>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -1295,12 +1296,18 @@ void cEditorWindow::RequestClose(int code)
   }
   if (code == evQuit)
     ProgramQuitting = true;
+  else
+    m_closeRequested = true;
   QTimer::singleShot(0, target, &QWidget::close);
 }
 
 void cEditorWindow::closeEvent(QCloseEvent* event)
 {
+  const bool requested = std::exchange(m_closeRequested, false);
   cBaseWindow::closeEvent(event);
+  // A run that waited on this close goes on to its end, whether the window went or stays.
+  if (requested)
+    CheckEndOfUnattendedRun();
   m_stopProcessing = event->isAccepted();
   oDrawing* drawing = GetDrawing();
   if (event->isAccepted())

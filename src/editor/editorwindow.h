@@ -239,7 +239,12 @@ public:
   // ---- The command queue
   CommandQueue& GetQueue() { return m_queue; }
   // Nothing queued, nothing scheduled and no pass over the queue running.
-  bool IsQueueIdle() const { return m_queue.IsEmpty() && !m_activationScheduled && m_queueDepth == 0; }
+  // A close the window asked for waits in the event loop: until it has been handled the
+  // window is not done, however busy the machine keeps that loop.
+  bool IsQueueIdle() const
+  {
+    return m_queue.IsEmpty() && !m_activationScheduled && m_queueDepth == 0 && !m_closeRequested;
+  }
   cCommand* GetCurrentCommand() const { return m_command; }
   // Until the end of the present pass over the queue.
   bool IsCancelRequested() const { return m_cancelRequested; }
@@ -589,6 +594,7 @@ private:
   bool m_cancelRequested = false;
   bool m_stopProcessing = false;
   bool m_closing = false;
+  bool m_closeRequested = false;
   bool m_backupPending = false;
   bool m_pairLockCheck = false;
   int m_endCommandDepth = 0;

@@ -131,6 +131,31 @@ TEST(EditorClose, CloseEntriesAskWhatTheWindowNeeds)
   }
 }
 
+// The close a CLOSE entry asks for runs from the event loop. Until then the window is
+// not idle: a run of the command line that checks for its end in between (a busy
+// machine lets the check come first) would otherwise end with the window still open and
+// name its drawing as not saved.
+TEST(EditorClose, AWindowWhoseCloseWaitsIsNotIdle)
+{
+  for (const bool modified : {false, true}) {
+    SCOPED_TRACE(modified ? "modified, No" : "unmodified");
+    QTemporaryDir dir;
+    cMessageAnswers answers;
+    tBoardWindow board(dir.filePath(QStringLiteral("x.brd")));
+    if (modified)
+      board.Modify();
+    answers.Clear();
+    if (modified)
+      answers.Answer(mbNo);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return board.window->IsQueueIdle(); }, 5000));
+    QueueCommand(board.window->GetQueue(), new cEvent(evClose), false);
+    board.window->ProcessEvents();
+    ASSERT_FALSE(board.window.isNull());
+    EXPECT_FALSE(board.window->IsQueueIdle()) << "the close waits in the event loop";
+    EXPECT_TRUE(board.Gone());
+  }
+}
+
 TEST(EditorClose, QuittingWithConfirmYesAnswersTheOtherWindowsQuestions)
 {
   struct tCase {
