@@ -1,34 +1,92 @@
 """Runs clang in syntax-only mode over every compile command of a GCC build folder: the
-library, the programs, the tests and the fuzz programs (scripts/clang-check.sh). Exits 1
-when a unit fails."""
+library, the programs, the tests and the fuzz programs (scripts/clang-check.sh). Sources
+that the clang build named by KELVO_CLANG_BUILD_DIR (the fuzz build) has compiled since
+they last changed are left out: clang took them there. Exits 1 when a unit fails."""
 
 import concurrent.futures
 import json
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 build_dir, jobs = sys.argv[1], int(sys.argv[2])
 patterns = [re.compile(p) for p in sys.argv[3:]]
+# A clang build of the same sources, whose compiled units need no second pass.
+clang_build_dir = os.environ.get("KELVO_CLANG_BUILD_DIR", "")
+scratch = tempfile.mkdtemp(prefix="kelvo-clang-check.")
 source_root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 
 
-def units():
+def batch_sources(path):
+    # The sources a unity batch of CMake includes, or the file itself.
+    if not path.endswith(".cxx"):
+        return [os.path.realpath(path)]
+    with open(path) as f:
+        return [os.path.realpath(p) for p in re.findall(r'#include "([^"]+)"', f.read())]
+
+
+def compiled_by_clang(folder):
+    """The sources a clang build folder (the fuzz build) has compiled and that have not
+    changed since: clang has taken them already, so their syntax-only pass would repeat
+    that build's work."""
+    commands = os.path.join(folder, "compile_commands.json") if folder else ""
+    if not commands or not os.path.exists(commands):
+        return set()
+    with open(commands) as f:
+        entries = json.load(f)
+    compiled = set()
+    for entry in entries:
+        args = shlex.split(entry["command"])
+        if not args or "clang" not in os.path.basename(args[0]) or "-o" not in args:
+            continue
+        output = os.path.join(entry["directory"], args[args.index("-o") + 1])
+        source = os.path.join(entry["directory"], entry["file"])
+        if not os.path.exists(output) or not os.path.exists(source):
+            continue
+        built = os.path.getmtime(output)
+        for path in batch_sources(source):
+            if os.path.exists(path) and os.path.getmtime(path) <= built:
+                compiled.add(path)
+    return compiled
+
+
+skipped_sources = 0
+
+
+def units(compiled):
+    global skipped_sources
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
         entries = json.load(f)
     for entry in entries:
         args = shlex.split(entry["command"])
         output = args[args.index("-o") + 1] if "-o" in args else ""
-        if not os.path.exists(os.path.join(entry["directory"], entry["file"])):
+        source = os.path.join(entry["directory"], entry["file"])
+        if not os.path.exists(source):
             # The meta-object unit of a program the build has not made yet.
             continue
-        yield entry["directory"], entry["file"], args
+        sources = batch_sources(source)
         if "/test_fuzz.dir/" in output and "fuzz_targets" in entry["file"]:
             # The fuzzers' own main is built only by the fuzz build.
-            yield entry["directory"], os.path.join(source_root, "tests/fuzz/fuzz_main.cpp"), args
+            sources.append(os.path.join(source_root, "tests/fuzz/fuzz_main.cpp"))
+        left = [p for p in sources if p not in compiled]
+        skipped_sources += len(sources) - len(left)
+        if not source.endswith(".cxx"):
+            for path in left:
+                yield entry["directory"], path, args
+        elif left == sources:
+            yield entry["directory"], source, args
+        elif left:
+            # What is left of a batch goes through clang as a batch of its own, with the
+            # batch's flags.
+            rest = os.path.join(scratch, f"rest_{len(os.listdir(scratch))}.cxx")
+            with open(rest, "w") as f:
+                f.writelines(f'#include "{p}"\n' for p in left)
+            yield entry["directory"], rest, args
 
 
 def pch_headers(header):
@@ -74,7 +132,8 @@ def check(unit):
 
 
 def main():
-    todo = [u for u in units() if not patterns or any(p.search(u[1]) for p in patterns)]
+    compiled = compiled_by_clang(clang_build_dir)
+    todo = [u for u in units(compiled) if not patterns or any(p.search(u[1]) for p in patterns)]
     if not todo:
         print("clang check: no compile commands in", build_dir, file=sys.stderr)
         return 1
@@ -86,8 +145,13 @@ def main():
                 failed += 1
                 print(f"clang check: {source} fails ({seconds:.0f} s):\n{errors}", file=sys.stderr)
     print(f"clang check: {len(todo) - failed} of {len(todo)} units pass with clang "
-          f"({time.monotonic() - started:.0f} s on {jobs} jobs)")
+          f"({time.monotonic() - started:.0f} s on {jobs} jobs)"
+          + (f"; {skipped_sources} sources the clang build {clang_build_dir} compiled are not compiled again"
+             if skipped_sources else ""))
     return 1 if failed else 0
 
 
-sys.exit(main())
+try:
+    sys.exit(main())
+finally:
+    shutil.rmtree(scratch, ignore_errors=True)
