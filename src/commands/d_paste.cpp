@@ -38,6 +38,7 @@
 #include "model/o_net.h"
 #include "model/o_part.h"
 #include "model/o_pin.h"
+#include "model/o_pinref.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/o_signal.h"
@@ -90,6 +91,36 @@ std::vector<oAny*> Entries(const cObjectList& list)
   for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* object = it.Current(); it.Next())
     entries.push_back(object);
   return entries;
+}
+
+// The pin and port references of a net copied for an array lead to the copies of their
+// instances made for the same row and column, as its contact references do on a board:
+// the originals go once the array is made. One whose instance has no copy there is left
+// out of the copy.
+void RedirectNetReferences(oAny* net, const QHash<const oAny*, oAny*>& placed)
+{
+  for (cObjectList* list : net->GetChildLists())
+    for (oAny* segment : Entries(*list))
+      for (cObjectList* children : segment->GetChildLists())
+        for (oAny* child : Entries(*children)) {
+          if (oPinRef* reference = child->ToPinRef()) {
+            oAny* copy = placed.value(reference->GetInstance());
+            if (oInstance* instance = copy ? copy->ToInstance() : nullptr) {
+              reference->Set(instance, reference->GetPin());
+              continue;
+            }
+          } else if (oPortRef* reference = child->ToPortRef()) {
+            oAny* copy = placed.value(reference->GetModInst());
+            if (oModInst* instance = copy ? copy->ToModInst() : nullptr) {
+              reference->Set(instance, reference->GetPort());
+              continue;
+            }
+          } else {
+            continue;
+          }
+          segment->Take(child);
+          delete child;
+        }
 }
 
 oBoard* BoardOf(const oDrawing* drawing)
@@ -713,6 +744,8 @@ bool cCmdPaste::ReplicateArray()
         dy = -dy;
       const cTransformation shift(DefaultRotation, int32_t(dx), int32_t(dy));
       QHash<const oElement*, oElement*> elements;
+      QHash<const oAny*, oAny*> placed;
+      std::vector<std::pair<oAny*, oAny*>> made;
       for (oAny* original : originals) {
         oAny* copy = original->CopyTo(shift);
         copy->SetOwner(nullptr);
@@ -730,6 +763,13 @@ bool cCmdPaste::ReplicateArray()
         }
         if (oElement* element = copy->ToElement())
           elements.insert(original->ToElement(), element);
+        if (copy->ToInstance() || copy->ToModInst())
+          placed.insert(original, copy);
+        made.emplace_back(original, copy);
+      }
+      for (const auto& [original, copy] : made) {
+        if (copy->ToNet())
+          RedirectNetReferences(copy, placed);
         original->Parent()->Add(copy);
         copies.insert(copy);
       }

@@ -5,6 +5,7 @@
 #include "draw_window.h"
 #include "edit_board.h"
 #include "screenshot.h"
+#include "written_design_file.h"
 
 #include "checks/designrules.h"
 #include "commands/cutpaste.h"
@@ -13,6 +14,11 @@
 #include "geometry/nametable.h"
 #include "model/o_connec.h"
 #include "model/o_contac.h"
+#include "model/o_instan.h"
+#include "model/o_part.h"
+#include "model/o_pinref.h"
+#include "model/o_sheet.h"
+#include "model/o_wire.h"
 
 #include <QByteArray>
 #include <QClipboard>
@@ -20,9 +26,12 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -522,4 +531,102 @@ TEST(PasteCommand, WiresMeetThePadsOfElementsPastedAtAnOddAngle)
   ASSERT_EQ(contacts.size(), 2);
   EXPECT_TRUE(contacts.contains(wire->GetEndPoint(false))) << wire->x1 << " " << wire->y1;
   EXPECT_TRUE(contacts.contains(wire->GetEndPoint(true))) << wire->x2 << " " << wire->y2;
+}
+
+namespace PasteTest {
+
+// Where each pin reference of the schematic's nets meets its segment: "joined" when its
+// connection point is an end of one of the segment's wires, else the reference's part
+// and pin. Counted over all sheets.
+struct tNetJoins {
+  int references = 0;
+  QStringList loose;
+};
+
+tNetJoins JoinsOf(const oDrawing* drawing)
+{
+  tNetJoins joins;
+  const oSchematic* schematic = drawing ? drawing->GetSchematic() : nullptr;
+  if (!schematic)
+    return joins;
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(schematic->GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator nets(sheet->ToSheet()->GetNets()); oAny* net = nets.Current(); nets.Next())
+      for (cObjectList* segments : net->GetChildLists())
+        for (cObjectListIterator it(*segments); oAny* segment = it.Current(); it.Next()) {
+          QList<QPoint> ends;
+          std::vector<const oPinRef*> references;
+          for (cObjectList* children : segment->GetChildLists())
+            for (cObjectListIterator child(*children); oAny* object = child.Current(); child.Next()) {
+              if (const oWire* wire = object->ToWire())
+                ends << QPoint(wire->x1, wire->y1) << QPoint(wire->x2, wire->y2);
+              if (const oPinRef* reference = object->ToPinRef())
+                references.push_back(reference);
+            }
+          for (const oPinRef* reference : references) {
+            ++joins.references;
+            int32_t x = 0, y = 0;
+            if (reference->GetInstance())
+              reference->GetCenter(x, y);
+            if (!reference->GetInstance() || !ends.contains(QPoint(x, y)))
+              joins.loose << QStringLiteral("%1 of %2").arg(
+                                 reference->GetPin() ? reference->GetPin()->GetName() : QStringLiteral("?"),
+                                 reference->GetInstance() && reference->GetInstance()->GetPart()
+                                     ? reference->GetInstance()->GetPart()->GetName()
+                                     : QStringLiteral("no instance"));
+          }
+        }
+  return joins;
+}
+
+int InstanceCount(const oDrawing* drawing)
+{
+  int count = 0;
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(drawing->GetSchematic()->GetSheets()));
+       oAny* sheet = sheets.Current(); sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); it.Current(); it.Next())
+      ++count;
+  return count;
+}
+
+} // namespace PasteTest
+
+// The array on a sheet: the fixture schematic's three parts, joined by the nets N$1 (R1
+// to Q1) and GND (R2), pasted as rows and columns beside themselves. Each copy's net
+// segments lead to that copy's pins, in the drawing and in the file it writes.
+TEST(PasteCommand, AnArrayOnASheetJoinsEachCopysNetsToItsOwnPins)
+{
+  const char* const lines[] = {
+      // The parts' copies 10 units apart: their pins do not touch.
+      "PASTE @array@ 2 1 10 0 (60 60);",
+      "PASTE @array@ 2 2 1600000 -3200000 (60 60);",
+      "PASTE @array@ 1 3 0 8000000 (60 60);",
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("design.sch"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"), path));
+    DrawCommandTest::tDrawWindow window(DrawCommandTest::edSheet, path);
+    window.Type(QStringLiteral("GRID MM 1; GROUP ALL; COPY;"));
+    const tNetJoins before = JoinsOf(window.drawing());
+    ASSERT_EQ(before.references, 3);
+    window.Type(QString::fromLatin1(line));
+    int columns = 0, rows = 0;
+    ASSERT_EQ(std::sscanf(line, "PASTE @array@ %d %d", &columns, &rows), 2);
+    const int copies = columns * rows;
+    EXPECT_EQ(InstanceCount(window.drawing()), 3 + 3 * copies);
+    const tNetJoins pasted = JoinsOf(window.drawing());
+    EXPECT_EQ(pasted.references, 3 + 3 * copies);
+    EXPECT_EQ(pasted.loose, QStringList());
+
+    window.Type(QStringLiteral("WRITE;"));
+    QString report;
+    const std::unique_ptr<oDrawing> read(LoadDrawingFromBytes(path, ReadFileBytes(path), &report));
+    ASSERT_TRUE(read) << report.toStdString();
+    EXPECT_EQ(InstanceCount(read.get()), 3 + 3 * copies);
+    const tNetJoins written = JoinsOf(read.get());
+    EXPECT_EQ(written.references, 3 + 3 * copies);
+    EXPECT_EQ(written.loose, QStringList());
+  }
 }
