@@ -844,7 +844,7 @@ void cLabel::Refresh()
   if (!shownText)
     return;
   const QSignalBlocker blocker(this);
-  setText(multiLanguage ? SelectLanguageText(*shownText) : *shownText);
+  SetFileBorneLabelText(this, multiLanguage ? SelectLanguageText(*shownText) : *shownText);
 }
 
 cColNumEdit::cColNumEdit(QWidget* parent, int minimum, int maximum) : QSpinBox(parent)

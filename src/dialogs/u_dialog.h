@@ -579,7 +579,9 @@ private:
   QButtonGroup* group;
 };
 
-// Shows a text variable, or its section of the user-interface language.
+// Shows a text variable, or its section of the user-interface language. Rich text reads
+// no picture or style sheet itself (SetFileBorneLabelText): the variable may come from a
+// file.
 class cLabel : public QLabel, public cDialogItem {
   Q_OBJECT
 public:

@@ -2,14 +2,20 @@
 
 #include "webapi/networkaccess.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMetaObject>
 #include <QPixmap>
 #include <QTextBlock>
 #include <QTextCharFormat>
+#include <QTextDocumentFragment>
 #include <QTextFragment>
 #include <QTextDocument>
+
+#include <utility>
+#include <vector>
 
 #include <cerrno>
 
@@ -266,4 +272,61 @@ QVariant cLocalResourceDocument::loadResource(int type, const QUrl& name)
   const QVariant local = cTextBrowser::LoadLocalResource(type, name, baseUrl(), QStringList());
   // The toolkit decodes a data address itself and reads no file for it.
   return local.isNull() ? QTextDocument::loadResource(type, name) : local;
+}
+
+namespace TextBrowserResources {
+// Parses and lays out a text as a label's document does, answering every resource it
+// asks for the way a browser would and keeping the answers: style sheets and
+// backgrounds while the text is parsed, pictures while it is laid out.
+class cResourceRecorder : public QTextDocument {
+public:
+  struct tAnswer {
+    int type;
+    QUrl name;
+    QVariant value;
+  };
+  std::vector<tAnswer> answers;
+
+protected:
+  QVariant loadResource(int type, const QUrl& name) override
+  {
+    QVariant value = cTextBrowser::LoadLocalResource(type, name, baseUrl(), QStringList());
+    // A data address is decoded in memory; every other one that gave nothing (a web
+    // address, a file that is not there) is refused, so that nothing is left to the
+    // toolkit.
+    if (value.isNull())
+      value = name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0
+                  ? QTextDocument::loadResource(type, name)
+                  : cTextBrowser::RefusedResource();
+    answers.push_back({type, name, value});
+    return value;
+  }
+};
+}  // namespace TextBrowserResources
+
+void SetFileBorneLabelText(QLabel* label, const QString& text)
+{
+  if (!label)
+    return;
+  const bool rich = label->textFormat() == Qt::RichText ||
+                    (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text));
+  if (!rich) {
+    label->setText(text);
+    return;
+  }
+  TextBrowserResources::cResourceRecorder recorder;
+  recorder.setDefaultFont(label->font());
+  recorder.setHtml(text);
+  recorder.documentLayout()->documentSize();
+  // The label parses its text when it is first laid out or drawn, which is after this.
+  label->setText(text);
+  auto* document = label->findChild<QTextDocument*>();
+  if (!document) {
+    // A label that keeps its document out of reach shows the text without its markup.
+    label->setTextFormat(Qt::PlainText);
+    label->setText(QTextDocumentFragment::fromHtml(text, &recorder).toPlainText());
+    return;
+  }
+  for (const auto& answer : recorder.answers)
+    document->addResource(answer.type, answer.name, answer.value);
 }

@@ -15,6 +15,7 @@
 
 #include <memory>
 
+class QLabel;
 class cNetworkAccessManager;
 
 class cTextBrowser : public QTextBrowser {
@@ -77,3 +78,11 @@ public:
 protected:
   QVariant loadResource(int type, const QUrl& name) override;
 };
+
+// Gives a label text that came with a file (a description, a rules text), which may be
+// rich text naming pictures, style sheets and backgrounds anywhere. The label's own
+// document would read them itself, a device or a pipe without end: each resource the
+// text asks for is answered beforehand as a text browser answers it (bounded regular
+// files and the program's bundles; anything else refused), so the label reads none.
+// Plain text is set as it is.
+void SetFileBorneLabelText(QLabel* label, const QString& text);

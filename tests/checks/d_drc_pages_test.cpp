@@ -9,6 +9,7 @@
 
 #include "../model/undoable_drawing.h"
 #include "dialog_driver.h"
+#include "file_open_watch.h"
 #include "message_answers.h"
 #include "qt_print.h"
 #include "screenshot.h"
@@ -22,6 +23,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -343,6 +345,34 @@ TEST_F(DesignRulesPages, TheDescriptionIsEditedWholeAndCountsAsAChange)
   EXPECT_EQ(driver.Handled(), 2);
   EXPECT_TRUE(dialog.AcceptItems(true));
   EXPECT_EQ(rules.GetName(), QStringLiteral("default *"));
+}
+
+// A board's or a rules file's description comes from anyone: one that names a large file
+// as a picture and a background shows its text on the File page, and nothing reads the
+// file.
+TEST_F(DesignRulesPages, ADescriptionNamingAFileAsItsPictureShowsItsTextAndReadsNothing)
+{
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString large = folder.filePath(QStringLiteral("large.png"));
+  {
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(20 * 1024 * 1024));
+  }
+  cFileOpenWatch watch(large);
+  ASSERT_TRUE(watch.IsWatching());
+  rules.SetDescription(QStringLiteral("<img src=\"%1\"><table background=\"%1\"><tr><td><b>Kelvo Design "
+                                      "Rules</b></td></tr></table>")
+                           .arg(large));
+  cDesignRulesDialog dialog(nullptr, &rules, &board.window, false);
+  auto* file = qobject_cast<cDesignRulesPageFile*>(FindTab(dialog, "File"));
+  ASSERT_NE(file, nullptr);
+  dialog.show();
+  SaveScreenshot(&dialog, QStringLiteral("drc_file_description_naming_a_file"));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(file->GetDescriptionLabel()->text(), rules.GetDescription());
+  EXPECT_TRUE(file->GetDescriptionLabel()->isVisible());
+  EXPECT_EQ(watch.TakeCount(), 0) << "the description's label read the file it names";
 }
 
 TEST(DesignRulesFilePage, TheDescriptionShowsTheSectionOfTheInterfaceLanguage)

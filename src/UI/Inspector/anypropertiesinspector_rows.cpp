@@ -487,7 +487,11 @@ void cAnyPropertiesInspector::AddDescriptionRow(const cLayerSet& kinds, QGridLay
   if (!kinds.Contains(pkDescription) || properties.description.isEmpty())
     return;
   QWidget* parent = grid->parentWidget();
-  auto* text = new QLabel(WrappableDescription(properties.description), parent);
+  // The first line is plain already; read as rich text, a tag it decoded would make the
+  // label read what the tag names.
+  auto* text = new QLabel(parent);
+  text->setTextFormat(Qt::PlainText);
+  text->setText(WrappableDescription(properties.description));
   text->setWordWrap(true);
   const int at = row++;
   grid->addWidget(new QLabel(QStringLiteral("Description"), parent), at, 0);

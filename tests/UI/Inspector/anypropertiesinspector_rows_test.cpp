@@ -22,11 +22,14 @@
 
 #include "../../commands/update_pair.h"
 #include "dialog_driver.h"
+#include "file_open_watch.h"
 #include "inspector_fixture.h"
 #include "message_answers.h"
+#include "screenshot.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLayoutItem>
@@ -541,6 +544,47 @@ TEST(InspectorRows, TheDescriptionShowsItsFirstPlainLineWithOverlongWordsHyphena
   EXPECT_EQ(row->editor, QStringLiteral("QLabel"));
   EXPECT_EQ(row->value, QStringLiteral("Amp with ") + QString(50, QLatin1Char('x')) + QLatin1Char('-') +
                             QString(51, QLatin1Char('x')) + QStringLiteral(" inside "));
+}
+
+// A package description from a library someone handed over names a large file as its
+// picture, in an encoded tag that the first plain line decodes. The element's page shows
+// the line as text, and nothing reads the file.
+TEST(InspectorRows, ADescriptionNamingAFileAsItsPictureShowsAsTextAndReadsNothing)
+{
+  cMessageAnswers answers;
+  QTemporaryDir folder;
+  ASSERT_TRUE(folder.isValid());
+  const QString large = folder.filePath(QStringLiteral("large.png"));
+  {
+    QFile file(large);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.resize(20 * 1024 * 1024));
+  }
+  QString text = BoardText();
+  const QString package = QStringLiteral("<package name=\"P\">\n");
+  ASSERT_TRUE(text.contains(package));
+  // By a name relative to the working folder, as the toolkit reads it: a whole path would
+  // be a word long enough for the row to break it.
+  text.replace(package, package + QStringLiteral("<description>&amp;lt;img src=&quot;large.png&quot;&amp;gt; Chip "
+                                                 "resistor</description>\n"));
+  struct tWorkingFolder {
+    QString before = QDir::currentPath();
+    ~tWorkingFolder() { QDir::setCurrent(before); }
+  } working;
+  ASSERT_TRUE(QDir::setCurrent(folder.path()));
+  tInspectedBoard board(text);
+  ASSERT_NE(board.Element("E1"), nullptr);
+  cFileOpenWatch watch(large);
+  ASSERT_TRUE(watch.IsWatching());
+  tRowsPage page({board.Element("E1")}, board.drawing.get());
+  page.resize(400, 700);
+  page.show();
+  SaveScreenshot(&page, QStringLiteral("inspector_description_naming_a_file"));
+  QCoreApplication::processEvents();
+  const std::vector<tShownRow> rows = ShownRows(page);
+  const tShownRow* row = FindRow(rows, QStringLiteral("Description"));
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->value, QStringLiteral("<img src=\"large.png\"> Chip resistor "));
+  EXPECT_EQ(watch.TakeCount(), 0) << "the label read the file it names";
 }
 
 TEST(InspectorRows, LockedIsDisabledInASchematicLabelAndBox)
