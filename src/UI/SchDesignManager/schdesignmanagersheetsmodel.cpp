@@ -9,8 +9,11 @@
 
 #include <QCoreApplication>
 #include <QStandardItem>
+#include <QStandardItemModel>
 
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,33 @@ QList<QStandardItem*> TreeRow(QStandardItem* first, const QString& second)
   return {first, type};
 }
 
+// Deletes a tree of items that belongs to no model, from the bottom up. The toolkit
+// deletes an item by walking the whole subtree of each item below it once more (and
+// recursing as deep as the tree goes): for modules nested level under level that costs
+// the square of the depth. Emptied from the deepest items up, each item goes once.
+void DeleteDetachedTree(QStandardItem* top)
+{
+  std::vector<QStandardItem*> order{top};
+  for (size_t i = 0; i < order.size(); ++i)
+    for (int row = 0; row < order[i]->rowCount(); ++row)
+      for (int column = 0; column < order[i]->columnCount(); ++column)
+        if (QStandardItem* child = order[i]->child(row, column))
+          order.push_back(child);
+  // Everything below an item comes after it in the order: its children have nothing
+  // left below them when it is emptied.
+  for (auto it = order.rbegin(); it != order.rend(); ++it)
+    (*it)->setRowCount(0);
+  delete top;
+}
+
+// The tree under the root row leaves the model whole, and is deleted as above.
+void DeleteRootTree(QStandardItemModel& model)
+{
+  if (model.rowCount() > 0 && model.columnCount() > 0)
+    if (QStandardItem* top = model.takeItem(0, 0))
+      DeleteDetachedTree(top);
+}
+
 }  // namespace
 
 cSchDesignManagerSheetsModel::cSchDesignManagerSheetsModel(IDesignDocument* document, QObject* parent)
@@ -32,7 +62,10 @@ cSchDesignManagerSheetsModel::cSchDesignManagerSheetsModel(IDesignDocument* docu
   Refresh();
 }
 
-cSchDesignManagerSheetsModel::~cSchDesignManagerSheetsModel() = default;
+cSchDesignManagerSheetsModel::~cSchDesignManagerSheetsModel()
+{
+  DeleteRootTree(*this);
+}
 
 void cSchDesignManagerSheetsModel::UpdateHeaders()
 {
@@ -58,6 +91,7 @@ void cSchDesignManagerSheetsModel::Refresh()
 
 void cSchDesignManagerSheetsModel::Populate(QItemSelectionModel*)
 {
+  DeleteRootTree(*this);
   Clear();
   oDrawing* drawing = GetDrawing();
   oAny* root = drawing ? drawing->GetRootObject() : nullptr;
@@ -80,40 +114,69 @@ void cSchDesignManagerSheetsModel::Populate(QItemSelectionModel*)
 
 QStandardItem* cSchDesignManagerSheetsModel::CreateSheetItem(oSheet* sheet)
 {
-  const QString text = QStringLiteral("Sheet ") + sheet->GetName();
-  auto* item = new QStandardItem(text);
-  item->setData(text, UserRole::SortRole);
-  item->setSelectable(true);
-  item->setData(ObjectValue(sheet), UserRole::SchematicSheetContextRole);
-  RegisterObject(item, sheet);
-  AddAcceptedParent(sheet);
-
-  // Counted by name: the ordered map gives the rows in name order.
-  std::map<QString, std::pair<oModule*, int>> modules;
-  for (cObjectListIterator it(sheet->GetModInsts()); oAny* entry = it.Current(); it.Next()) {
-    oModInst* instance = entry->ToModInst();
-    oModule* module = instance ? instance->GetModule() : nullptr;
-    if (!module)
+  // The tree is built from the top down, each item put under its row while it has
+  // nothing below it yet: an item appended with a subtree has that whole subtree walked
+  // again, which for modules nested level under level costs the square of the depth.
+  // The walk keeps its own list instead of recursing, for the depth follows the file;
+  // it makes the items in the order a recursion would, so that the index keeps the one
+  // made last.
+  struct tTask {
+    // A sheet row, or the row of a module with the number of its instances.
+    oSheet* sheet;
+    oModule* module;
+    int count;
+    // The row it goes under: a module row for a sheet, a sheet row for a module.
+    QStandardItem* under;
+  };
+  QStandardItem* top = nullptr;
+  std::vector<tTask> pending{{sheet, nullptr, 0, nullptr}};
+  // Taken from the back: the tasks of one row are pushed last first.
+  while (!pending.empty()) {
+    const tTask task = pending.back();
+    pending.pop_back();
+    if (task.module) {
+      const QString moduleText = task.module->GetName() + QStringLiteral("(%1)").arg(task.count);
+      auto* moduleItem = new QStandardItem(moduleText);
+      moduleItem->setData(moduleText, UserRole::SortRole);
+      RegisterObject(moduleItem, task.module);
+      AddAcceptedParent(task.module);
+      moduleItem->setEditable(false);
+      task.under->appendRow(TreeRow(moduleItem, QStringLiteral("Module")));
+      std::vector<oSheet*> sheets;
+      for (cObjectListIterator it(const_cast<cObjectList&>(task.module->GetSheets())); oAny* moduleSheet = it.Current();
+           it.Next())
+        if (oSheet* child = moduleSheet->ToSheet())
+          sheets.push_back(child);
+      for (auto it = sheets.rbegin(); it != sheets.rend(); ++it)
+        pending.push_back({*it, nullptr, 0, moduleItem});
       continue;
-    auto found = modules.emplace(module->GetName(), std::make_pair(module, 0)).first;
-    ++found->second.second;
+    }
+    const QString text = QStringLiteral("Sheet ") + task.sheet->GetName();
+    auto* item = new QStandardItem(text);
+    item->setData(text, UserRole::SortRole);
+    item->setSelectable(true);
+    item->setData(ObjectValue(task.sheet), UserRole::SchematicSheetContextRole);
+    RegisterObject(item, task.sheet);
+    AddAcceptedParent(task.sheet);
+    item->setEditable(false);
+    if (task.under)
+      task.under->appendRow(TreeRow(item, QStringLiteral("Module->Sheet")));
+    else
+      top = item;
+    // Counted by name: the ordered map gives the rows in name order.
+    std::map<QString, std::pair<oModule*, int>> modules;
+    for (cObjectListIterator it(task.sheet->GetModInsts()); oAny* entry = it.Current(); it.Next()) {
+      oModInst* instance = entry->ToModInst();
+      oModule* module = instance ? instance->GetModule() : nullptr;
+      if (!module)
+        continue;
+      auto found = modules.emplace(module->GetName(), std::make_pair(module, 0)).first;
+      ++found->second.second;
+    }
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+      pending.push_back({nullptr, it->second.first, it->second.second, item});
   }
-  for (const auto& entry : modules) {
-    oModule* module = entry.second.first;
-    const QString moduleText = entry.first + QStringLiteral("(%1)").arg(entry.second.second);
-    auto* moduleItem = new QStandardItem(moduleText);
-    moduleItem->setData(moduleText, UserRole::SortRole);
-    RegisterObject(moduleItem, module);
-    AddAcceptedParent(module);
-    moduleItem->setEditable(false);
-    for (cObjectListIterator it(const_cast<cObjectList&>(module->GetSheets())); oAny* moduleSheet = it.Current();
-         it.Next())
-      if (oSheet* child = moduleSheet->ToSheet())
-        moduleItem->appendRow(TreeRow(CreateSheetItem(child), QStringLiteral("Module->Sheet")));
-    item->appendRow(TreeRow(moduleItem, QStringLiteral("Module")));
-  }
-  item->setEditable(false);
-  return item;
+  return top;
 }
 
 void cSchDesignManagerSheetsModel::ProcessChanges(const ObjectSet& inserted, const ObjectSet& removed,
@@ -144,7 +207,9 @@ void cSchDesignManagerSheetsModel::ProcessChanges(const ObjectSet& inserted, con
     if (!item)
       continue;
     QStandardItem* parent = item->parent() ? item->parent() : invisibleRootItem();
-    parent->removeRow(item->row());
+    for (QStandardItem* cell : parent->takeRow(item->row()))
+      if (cell)
+        DeleteDetachedTree(cell);
     ForgetObject(object);
     sheetRemoved = true;
   }
