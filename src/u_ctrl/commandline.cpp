@@ -60,6 +60,11 @@ cCommandLine::cCommandLine(QWidget* parent) : QComboBox(parent)
   setFocusPolicy(Qt::StrongFocus);
   setInsertPolicy(QComboBox::NoInsert);
   setMaxCount(HistorySize);
+  // The history must not set the line's least width: the box measures its longest entry
+  // again at every change of its style sheet (each time the focus comes or goes), and
+  // the window would widen after each long line typed, beyond the screen.
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  setMinimumContentsLength(LeastCharacters);
   setStyleSheet(QLatin1String(InactiveStyle));
   if (auto* editor = qobject_cast<cEditorWindow*>(window())) {
     connect(this, &cCommandLine::Command, editor, &cEditorWindow::slotCommand);

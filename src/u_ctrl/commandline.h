@@ -42,6 +42,8 @@ public:
   const QString& GetSavedText() const { return savedText; }
 
   static constexpr int HistorySize = 20;
+  // The characters the line has room for at least, whatever its history holds.
+  static constexpr int LeastCharacters = 10;
 
 signals:
   // The text exactly as typed.
