@@ -18,6 +18,7 @@
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
+#include "u_ctrl/pulldownmenu.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -26,6 +27,7 @@
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -185,6 +187,14 @@ cMenuErrors::cMenuErrors(cDrawWindow* canvas, cErrorHandler* list, const QString
   connect(m_centered, &QCheckBox::stateChanged, this, &cMenuErrors::CenteredChanged);
   connect(m_clearButton, &QPushButton::clicked, this, &cMenuErrors::ClearErrors);
   connect(m_approveButton, &QPushButton::clicked, this, &cMenuErrors::ToggleApproved);
+  // Saving from here saves the drawing as the window's menu does; the key is set when
+  // the window becomes active.
+  m_saveShortcut = new QShortcut(this);
+  m_saveShortcut->setContext(Qt::WindowShortcut);
+  connect(m_saveShortcut, &QShortcut::activated, this, [this] {
+    if (cEditorWindow* window = m_canvas ? m_canvas->GetEditorWindow() : nullptr)
+      window->slotCommand(QStringLiteral("Write"));
+  });
 
   m_tree->installEventFilter(this);
   m_tree->setFocus();
@@ -605,6 +615,18 @@ void cMenuErrors::hideEvent(QHideEvent* event)
   ClearMarkers();
   m_list->SetCurrentError(-1);
   cDialog::hideEvent(event);
+}
+
+bool cMenuErrors::event(QEvent* event)
+{
+  // The key is taken afresh each time: the user may have bound another one meanwhile.
+  if (event->type() == QEvent::WindowActivate) {
+    cEditorWindow* window = m_canvas ? m_canvas->GetEditorWindow() : nullptr;
+    const cPulldownMenu* menu = window ? window->GetPulldownMenu() : nullptr;
+    const int key = menu ? menu->FindKeyOfCommand(QStringLiteral("Write")) : 0;
+    m_saveShortcut->setKey(key ? QKeySequence(key) : QKeySequence());
+  }
+  return cDialog::event(event);
 }
 
 bool cMenuErrors::eventFilter(QObject* watched, QEvent* event)

@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QPushButton;
+class QShortcut;
 class QTreeWidget;
 class cDrawWindow;
 class cError;
@@ -84,6 +85,7 @@ public slots:
 protected:
   void hideEvent(QHideEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
 
   void AddEntry(int index);
   void ClearMarkers();
@@ -107,6 +109,8 @@ protected:
   QCheckBox* m_centered = nullptr;
   QPushButton* m_clearButton = nullptr;
   QPushButton* m_approveButton = nullptr;
+  // The drawing window's save key, which reaches that window only while it is active.
+  QShortcut* m_saveShortcut = nullptr;
   bool m_needsPlacement = true;
 };
 

@@ -5,6 +5,20 @@
 #include "checks/erc.h"
 
 #include "command_window.h"
+#include "dialog_driver.h"
+#include "file_contents.h"
+#include "written_design_file.h"
+
+#include "Document/DocumentManager.h"
+#include "editor/editorwindow.h"
+#include "message_answers.h"
+#include "model/o_schema.h"
+#include "model/writereq.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -105,4 +119,61 @@ TEST(ErrorsCommand, InABoardTheDrcListShowsInTheDrcWindow)
   ASSERT_TRUE(w.window->GetErrorsWindow());
   EXPECT_TRUE(dynamic_cast<cMenuDrcErrors*>(w.window->GetErrorsWindow()));
   EXPECT_EQ(w.window->GetErrorsWindow()->windowTitle(), QStringLiteral("DRC Errors"));
+}
+
+// Ctrl+S while the errors window has the focus saves the drawing, as in the drawing's
+// own window: the ERC window of a schematic and the DRC window of a board.
+TEST(ErrorsCommand, TheSaveKeySavesTheDrawingFromItsErrorsWindow)
+{
+  const struct {
+    const char* name;
+    const char* fixture;
+    int kind;
+  } cases[] = {
+      {"design.sch", KELVO_TEST_DATA_DIR "/model/data/design.sch", wkSchematic},
+      {"design.brd", KELVO_TEST_DATA_DIR "/model/data/design.brd", wkBoard},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    errors_test::tListsReset reset;
+    cMessageAnswers answers;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QLatin1String(c.name));
+    ASSERT_TRUE(QFile::copy(QLatin1String(c.fixture), path));
+    // The schematic comes without its board and the board without its schematic.
+    ManagedRef document = cDocumentManager::Instance().OpenDocumentByPath(path.toStdString(), 0);
+    ASSERT_TRUE(document);
+    cEditorWindow window(c.kind);
+    window.SetDocument(document);
+    ClearCommandQueue(window.GetQueue());
+    // The window shows the first sheet, as a user would see it.
+    if (oSchematic* schematic = window.GetDrawing()->GetSchematic())
+      window.GetDrawing()->SetCurrentObject(schematic->GetSheet(1));
+    window.show();
+    const QByteArray before = ReadFileBytes(path);
+    TypeCommandLine(&window, QStringLiteral("MOVE R1 (1 1);"));
+    ASSERT_TRUE(HasUnsavedChanges(window.GetDrawing())) << answers.Texts().join(QLatin1Char('|')).toStdString();
+    if (c.kind == wkSchematic) {
+      cErcErrorList run;
+      run.push_back(new cErcError(202, cSheetID(1, QString()), 0, 0, 0, 0, INT32_MIN, 0, 0, 0, QStringLiteral("R1"),
+                                  QStringLiteral("1")));
+      cErcErrorHandler::Instance().TakeOverErrors(run, window.GetDrawing()->GetSchematic());
+    } else {
+      cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+      list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+      list.ClearErrors(false);
+    }
+    TypeCommandLine(&window, QStringLiteral("ERRORS;"));
+    cMenuErrors* errors = window.GetErrorsWindow();
+    ASSERT_TRUE(errors);
+    ASSERT_TRUE(errors->isVisible());
+    errors->activateWindow();
+    ASSERT_TRUE(ProcessEventsUntil([errors] { return QApplication::activeWindow() == errors; }));
+    QTest::keyClick(errors->GetTree(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(ProcessEventsUntil([&window] { return !HasUnsavedChanges(window.GetDrawing()); }))
+        << answers.Texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_NE(ReadFileBytes(path), before);
+    EXPECT_DESIGN_FILE_READS(path);
+    window.EndCommand(true);
+  }
 }
