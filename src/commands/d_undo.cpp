@@ -103,9 +103,9 @@ cUndoMenu::cUndoMenu(cDrawWindow* window)
   m_list->setCurrentItem(m_delimiter);
   UpdateButtons();
 
+  // A click only chooses a row; the buttons then undo or redo down to it.
   connect(m_undoButton, &QPushButton::clicked, this, &cUndoMenu::Undo);
   connect(m_redoButton, &QPushButton::clicked, this, &cUndoMenu::Redo);
-  connect(m_list, &QListWidget::currentRowChanged, this, &cUndoMenu::SetNewCurrentStep);
 }
 
 cUndoMenu::~cUndoMenu() = default;
@@ -153,15 +153,25 @@ void cUndoMenu::SetNewCurrentStep(int row)
 
 void cUndoMenu::Undo()
 {
+  // A chosen row above the delimiter is undone with every step after it; without one,
+  // the step just above goes.
   const int row = GetDelimiterRow();
-  if (row > 0)
+  const int chosen = m_list->currentRow();
+  if (chosen >= 0 && chosen < row)
+    SetNewCurrentStep(chosen);
+  else if (row > 0)
     SetNewCurrentStep(row - 1);
 }
 
 void cUndoMenu::Redo()
 {
+  // A chosen row below the delimiter is redone with every step before it; without one,
+  // the step just below comes back.
   const int row = GetDelimiterRow();
-  if (row < m_list->count() - 1)
+  const int chosen = m_list->currentRow();
+  if (chosen > row)
+    SetNewCurrentStep(chosen);
+  else if (row < m_list->count() - 1)
     SetNewCurrentStep(row + 1);
 }
 

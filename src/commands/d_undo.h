@@ -28,8 +28,9 @@ protected:
   bool m_redo = false;
 };
 
-// The steps of the undo log with a delimiter at the current position; choosing a row
-// undoes or redoes the steps up to it, Cancel goes back to where the list opened.
+// The steps of the undo log with a delimiter at the current position; a row chosen
+// with a click is undone or redone by the buttons together with the steps between it
+// and the delimiter, Cancel goes back to where the list opened.
 class cUndoMenu : public cDialog
 {
   Q_OBJECT

@@ -9,6 +9,8 @@
 #include "kelvoassert.h"
 #include "kelvorc.h"
 #include "model/o_board.h"
+#include "model/o_instan.h"
+#include "model/o_part.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "optionvariables.h"
@@ -88,7 +90,73 @@ void CollectOwned(const cUndoEvent* event, QSet<oAny*>& objects)
         pending.push_back(child);
   }
 }
+
+// The name a changed object goes by in the list of steps: that of the part, element,
+// net, signal, bus, module instance or library object it is or belongs to; empty for
+// what belongs to none (plain drawing objects, sheets, layers).
+QString SubjectName(const oAny* object)
+{
+  for (const oAny* at = object; at; at = at->Parent()) {
+    if (const oInstance* instance = at->ToInstance())
+      return instance->GetPart() ? instance->GetPart()->GetName() : QString();
+    if (at->ToElement() || at->ToPart() || at->ToNet() || at->ToSignal() || at->ToBus() || at->ToModInst() ||
+        at->ToPackage() || at->ToSymbol() || at->ToDeviceSet())
+      return at->GetName();
+    if (at->ToSheet() || at->ToBoard() || at->ToSchematic() || at->ToLibrary() || at->ToModule())
+      return QString();
+  }
+  return QString();
+}
+
+// The live object an event is about: for a change the object itself, not its copy.
+const oAny* EventSubject(const cUndoEvent* event)
+{
+  switch (event->kind) {
+  case cUndoEvent::Changed:
+    return event->second;
+  case cUndoEvent::Inserted:
+  case cUndoEvent::Removed:
+  case cUndoEvent::Reordered:
+  case cUndoEvent::MovedBefore:
+  case cUndoEvent::MovedToEnd:
+    return event->first;
+  default:
+    return nullptr;
+  }
+}
+
+// A row of the list names at most this many; more are hinted at.
+constexpr int ShownSubjects = 3;
 } // namespace UndoDetail
+
+QString cUndoHandler::DescribeSubjects(const std::vector<cUndoEvent*>& events)
+{
+  // Parts and elements first: moving one drags the wires of its nets along, and the
+  // part is what the user moved.
+  // One name more than shown is enough to know that there are more; a step of many
+  // events is walked once.
+  constexpr int kept = UndoDetail::ShownSubjects + 1;
+  QStringList placed, others;
+  for (const cUndoEvent* event : events) {
+    if (placed.size() == kept)
+      break;
+    const oAny* subject = UndoDetail::EventSubject(event);
+    bool part = false;
+    for (const oAny* at = subject; at && !part; at = at->Parent())
+      part = at->ToElement() || at->ToPart() || at->ToInstance();
+    QStringList& list = part ? placed : others;
+    if (list.size() == kept)
+      continue;
+    const QString name = UndoDetail::SubjectName(subject);
+    if (!name.isEmpty() && !placed.contains(name) && !others.contains(name))
+      list << name;
+  }
+  const QStringList names = placed + others;
+  QString text = names.mid(0, UndoDetail::ShownSubjects).join(QStringLiteral(", "));
+  if (names.size() > UndoDetail::ShownSubjects)
+    text += QStringLiteral(", ...");
+  return text;
+}
 
 void cUndoEvent::Apply(cDrawWindow* window)
 {
@@ -445,6 +513,7 @@ void cUndoHandler::EndOwnStep()
   m_subStepEnds.clear();
   if (!step)
     return;
+  step->subject = DescribeSubjects(step->events);
   if (m_currentStepStored) {
     // A continued step that lost all its events goes, and the position with it.
     if (step->events.empty()) {
@@ -789,7 +858,7 @@ QStringList cUndoHandler::GetStepList(int& currentIndex) const
 {
   QStringList list;
   for (const cUndoStep* step : m_steps)
-    list.append(DescribeStep(step->text, true));
+    list.append(DescribeStep(step->text, true, step->subject));
   currentIndex = m_undoPosition;
   return list;
 }
@@ -812,15 +881,19 @@ QString cUndoHandler::FormatStepAge(int64_t stepSeconds, int64_t nowSeconds)
   return TR("%1d ago").arg(h / 24);
 }
 
-QString cUndoHandler::DescribeStep(const QString& stepText, bool withMark) const
+QString cUndoHandler::DescribeStep(const QString& stepText, bool withMark, const QString& subject) const
 {
   const QStringList parts = stepText.split(QLatin1Char('\t'));
   if (parts.size() != 3)
     return stepText;
   const QString age = FormatStepAge(parts[0].toLongLong(), QDateTime::currentSecsSinceEpoch());
   const QString& mark = parts[2];
-  if (withMark)
-    return mark + parts[1] + QStringLiteral(" (") + age + QLatin1Char(')');
+  if (withMark) {
+    QString what = parts[1];
+    if (!what.isEmpty() && !subject.isEmpty())
+      what += QLatin1Char(' ');
+    return mark + what + subject + QStringLiteral(" (") + age + QLatin1Char(')');
+  }
   QString place;
   if (mark.size() == 1 && mark[0] != QLatin1Char(m_documentMark)) {
     if (mark[0] == QLatin1Char('B'))

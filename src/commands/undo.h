@@ -121,6 +121,9 @@ public:
   std::vector<cUndoEvent*> events;
   // Seconds since 1970 UTC, the description and the document mark, joined by tabs.
   QString text;
+  // The names of what the step changed (parts, elements, nets, signals, library
+  // objects), set when the step ends; empty when nothing it changed has a name.
+  QString subject;
 };
 
 class cUndoHandler : public QObject
@@ -185,7 +188,10 @@ public:
   bool UndoOpenEventsAfter(int count);
   void UndoRedo(int count);
   QStringList GetStepList(int& currentIndex) const;
-  QString DescribeStep(const QString& stepText, bool withMark) const;
+  // With the mark, a subject given follows the description.
+  QString DescribeStep(const QString& stepText, bool withMark, const QString& subject = QString()) const;
+  // The names of what the events change, a few of them, in the order first changed.
+  static QString DescribeSubjects(const std::vector<cUndoEvent*>& events);
   static QString FormatStepAge(int64_t stepSeconds, int64_t nowSeconds);
 
   // ---- State ----

@@ -11,8 +11,10 @@
 #include "screenshot.h"
 #include "status_texts.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,18 @@ bool Shown(const QStringList& texts, const QString& start)
 bool WaitForDelimiterRow(cUndoMenu& menu, int row)
 {
   return ProcessEventsUntil([&menu, row] { return menu.GetDelimiterRow() == row; }, 5000);
+}
+
+// The posted work of a click (a zero-delay timer) runs within a few rounds.
+void Settle()
+{
+  for (int round = 0; round < 4; ++round)
+    QCoreApplication::processEvents();
+}
+
+void ClickRow(QListWidget* list, int row)
+{
+  QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
 }
 
 } // namespace UndoTest
@@ -146,8 +160,9 @@ TEST(UndoList, TheDelimiterAndButtonsFollowThePosition)
   EXPECT_EQ(list->item(0)->text().contains(QStringLiteral("Move")), true) << list->item(0)->text().toStdString();
   SaveScreenshot(&menu, QStringLiteral("undo_list"));
 
-  // All the way up.
+  // All the way up: the row chosen, then the button.
   list->setCurrentRow(0);
+  menu.GetUndoButton()->click();
   ASSERT_TRUE(WaitForDelimiterRow(menu, 0));
   EXPECT_EQ(fixture.BoardXml(), states[0]);
   EXPECT_EQ(menu.GetDelimiterText(), QStringLiteral("v  Redo"));
@@ -171,6 +186,7 @@ TEST(UndoList, CancelGoesBackToTheOpeningAndOkKeepsTheChoice)
     const QStringList states = MakeTenSteps(fixture);
     cUndoMenu menu(&fixture.canvas());
     menu.GetList()->setCurrentRow(3);
+    menu.GetUndoButton()->click();
     ASSERT_TRUE(WaitForDelimiterRow(menu, 3));
     EXPECT_EQ(fixture.BoardXml(), states[3]);
     if (ok)
@@ -180,4 +196,57 @@ TEST(UndoList, CancelGoesBackToTheOpeningAndOkKeepsTheChoice)
     EXPECT_EQ(fixture.BoardXml(), ok ? states[3] : states[10]);
     EXPECT_EQ(fixture.UndoSteps(), ok ? 3 : 10);
   }
+}
+
+// Two value changes; the row of the later one is clicked, then Undo: that change alone
+// is taken back, and the click by itself changed nothing. Each row names what its step
+// changed.
+TEST(UndoList, AClickChoosesARowAndTheButtonsActDownToIt)
+{
+  tEditBoard fixture(false);
+  const QString before = fixture.BoardXml();
+  fixture.Type(QStringLiteral("VALUE R1 1k;"));
+  const QString first = fixture.BoardXml();
+  fixture.Type(QStringLiteral("VALUE R2 2k;"));
+  const QString second = fixture.BoardXml();
+  fixture.Type(QStringLiteral("MOVE R1 (12 25);"));
+  const QString moved = fixture.BoardXml();
+  cUndoMenu menu(&fixture.canvas());
+  menu.show();
+  QListWidget* list = menu.GetList();
+  ASSERT_EQ(list->count(), 4);
+  ASSERT_EQ(menu.GetDelimiterRow(), 3);
+  EXPECT_TRUE(list->item(0)->text().startsWith(QStringLiteral("Value R1 ("))) << list->item(0)->text().toStdString();
+  EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("Value R2 ("))) << list->item(1)->text().toStdString();
+  // The move of R1 drags the wire of its signal S1 along; the element comes first.
+  EXPECT_TRUE(list->item(2)->text().startsWith(QStringLiteral("Move R1, S1 ("))) << list->item(2)->text().toStdString();
+  SaveScreenshot(&menu, QStringLiteral("undo_list_named_rows"));
+
+  ClickRow(list, 1);
+  Settle();
+  EXPECT_EQ(list->currentRow(), 1);
+  EXPECT_EQ(menu.GetDelimiterRow(), 3) << "a click only chooses the row";
+  EXPECT_EQ(fixture.BoardXml(), moved);
+
+  // The chosen step and the one after it are undone, not one more.
+  QTest::mouseClick(menu.GetUndoButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitForDelimiterRow(menu, 1));
+  Settle();
+  EXPECT_EQ(menu.GetDelimiterRow(), 1);
+  EXPECT_EQ(fixture.BoardXml(), first);
+
+  // Undo with the delimiter chosen takes back one step; a row below it is redone down
+  // to it with Redo.
+  QTest::mouseClick(menu.GetUndoButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitForDelimiterRow(menu, 0));
+  EXPECT_EQ(fixture.BoardXml(), before);
+  ClickRow(list, 2);
+  Settle();
+  EXPECT_EQ(menu.GetDelimiterRow(), 0);
+  QTest::mouseClick(menu.GetRedoButton(), Qt::LeftButton);
+  ASSERT_TRUE(WaitForDelimiterRow(menu, 2));
+  Settle();
+  EXPECT_EQ(fixture.BoardXml(), second);
+  menu.accept();
+  EXPECT_EQ(fixture.BoardXml(), second);
 }
