@@ -37,6 +37,9 @@
 #include "UI/ControlPanel/u_panel.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QScreen>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDateTime>
@@ -483,7 +486,25 @@ bool cDeviceDialog::Exec(const QPoint& position)
     DisplayItemInfo(tree->currentItem());
   searchPending = false;
   tree->setFocus();
-  return Execute(position);
+  // It opens where it was left, as long as that place is still on a screen: a click
+  // meant for its search field must not land on another of its rows.
+  QPoint place = position;
+  if (place == QPoint(-1, -1) && wasShown) {
+    const QRect left(leftAt, frameGeometry().size());
+    for (const QScreen* screen : QGuiApplication::screens())
+      if (screen->availableGeometry().intersects(left)) {
+        place = leftAt;
+        break;
+      }
+  }
+  return Execute(place);
+}
+
+void cDeviceDialog::hideEvent(QHideEvent* event)
+{
+  leftAt = pos();
+  wasShown = true;
+  cDialog::hideEvent(event);
 }
 
 void cDeviceDialog::accept()

@@ -130,6 +130,10 @@ public slots:
   void ShowPopularityOnExpandItem(QTreeWidgetItem* Item);
   void CopyUrn();
 
+protected:
+  // Notes where the dialog was left, to open there again.
+  void hideEvent(QHideEvent* event) override;
+
 private:
   void BuildWidgets(const QString& headline);
   // The rows the tree shows are rows of the scans made before; a rescan since leaves
@@ -173,6 +177,9 @@ private:
   bool managingLibraries = false;
   // The table's scan count when the main tree was filled.
   quint64 treeScans = 0;
+  // Where the dialog stood when it was last hidden; valid once it was shown.
+  QPoint leftAt;
+  bool wasShown = false;
 };
 
 // The shared instances of ADD and REPLACE: made on first use, given the title and the

@@ -40,10 +40,12 @@
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QMouseEvent>
+#include <QPoint>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -468,6 +470,42 @@ TEST_F(AddFixture, AddAloneEndedBySemicolonOpensTheDialog)
     EXPECT_EQ(Log(editor).GetUndoPosition(), 1);
     editor->EndCommand(true);
   }
+}
+
+// The dialog, moved aside by the user, opens there again after a placement and after
+// Escape: it does not follow the pointer, so a click meant for its search field finds it.
+TEST_F(AddFixture, TheDialogReopensWhereItWasLeft)
+{
+  const QPoint left(321, 207);
+  cEditorWindow* editor = Sheet();
+  QList<QPoint> opened;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    cModalDriver driver;
+    driver.Queue([&](QWidget* dialog) {
+      opened << dialog->pos();
+      if (round == 0)
+        dialog->move(left);
+      auto* tree = dialog->findChild<QTreeWidget*>(QStringLiteral("DeviceTree"));
+      ASSERT_TRUE(tree);
+      const QList<QTreeWidgetItem*> rows = tree->findItems(QStringLiteral("R"), Qt::MatchExactly | Qt::MatchRecursive);
+      ASSERT_EQ(rows.size(), 1);
+      tree->setCurrentItem(rows.first());
+      // The first two are placed, the third is left with Escape.
+      if (round < 2)
+        ClickButton(dialog, QStringLiteral("OK"));
+      else
+        static_cast<QDialog*>(dialog)->reject();
+    });
+    Type(editor, QStringLiteral("ADD;"));
+    ASSERT_EQ(driver.Handled(), 1);
+    if (round < 2)
+      Click(editor, 10 + 20 * round, 0);
+    editor->EndCommand(true);
+  }
+  ASSERT_EQ(opened.size(), 3);
+  EXPECT_EQ(opened[1], left);
+  EXPECT_EQ(opened[2], left);
 }
 
 // Supply symbols of the bundled library, added through the dialog, show the device
