@@ -228,6 +228,8 @@ QString cBaseWindow::MakeTitle(bool menuForm, bool forceNumber) const
   if (!titleProgress.isEmpty())
     title += QStringLiteral("(%1) ").arg(titleProgress);
   title += GetDocumentTitle(true);
+  if (titleModified)
+    title += QLatin1Char('*');
   if (!menuForm) {
     title += QStringLiteral(" - KELVO ") + GetVersionString();
     if (cWebAPI::Instance().GetConnectionState() != cWebAPI::StateConnected)
@@ -248,6 +250,14 @@ void cBaseWindow::UpdateTitle()
 void cBaseWindow::SetTitleProgress(const QString& text)
 {
   titleProgress = text;
+  UpdateTitle();
+}
+
+void cBaseWindow::SetTitleModified(bool modified)
+{
+  if (titleModified == modified)
+    return;
+  titleModified = modified;
   UpdateTitle();
 }
 

@@ -88,14 +88,18 @@ public:
   // base window runs neither.
   virtual void AbortScript() {}
 
-  // The number, the progress of a running operation, the document, the program and
-  // its connection: "3 (42%) name - KELVO 9.6.2 [OFFLINE]". The menu form has no
-  // program part and makes the number (or the first letter) the accelerator.
+  // The number, the progress of a running operation, the document (followed by "*"
+  // while it has unsaved changes), the program and its connection:
+  // "3 (42%) name* - KELVO 9.6.2 [OFFLINE]". The menu form has no program part and
+  // makes the number (or the first letter) the accelerator.
   QString MakeTitle(bool menuForm, bool forceNumber) const;
   // Windows with a fixed caption of their own keep it.
   virtual void UpdateTitle();
   void SetTitleProgress(const QString& text);
   const QString& GetTitleProgress() const { return titleProgress; }
+  // Whether the title shows that the document has unsaved changes.
+  void SetTitleModified(bool modified);
+  bool IsTitleModified() const { return titleModified; }
 
   // The keys of the window's section and of its saved layout: POSITION, LAYOUT and
   // NUMBER; others are accepted and ignored, so that sections of later releases load.
@@ -226,6 +230,7 @@ private:
   QElapsedTimer eventClock;
   QString activityMessage;
   QString titleProgress;
+  bool titleModified = false;
   bool restoring = false;
 
   friend void CloseAllNumberedWindows();

@@ -515,6 +515,7 @@ void cEditorWindow::slotUndoStateChanged(bool Undo, bool Redo, bool Modified)
   emit EnableButton(cmdRedo, Redo);
   if (m_modifiedIndicator)
     m_modifiedIndicator->SetState(Modified);
+  SetTitleModified(Modified);
 }
 
 void cEditorWindow::LoadDPIStyleSheet(QScreen* Screen)
