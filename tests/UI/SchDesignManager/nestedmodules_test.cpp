@@ -104,8 +104,9 @@ TEST(NestedModules, AFileTenThousandLevelsDeepOpens)
   const QString path = folder.filePath(QStringLiteral("nested.sch"));
   ASSERT_TRUE(WriteFileBytes(path, NestedModulesTest::NestedModules(10000)));
   cProcessOptions options;
-  // Only a watchdog: the tree took minutes when each level was attached again.
-  options.timeoutMs = 180000;
+  // A watchdog far above the second or so the run takes: with each level attached
+  // again the tree took about a minute at this depth, and minutes on slower machines.
+  options.timeoutMs = 40000;
   const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("QUIT"), path}, options);
   ASSERT_TRUE(run.started);
   EXPECT_FALSE(run.timedOut) << run.standardError.constData();
