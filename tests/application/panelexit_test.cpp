@@ -1,0 +1,112 @@
+// A project opened by a click on its mark in the control panel's tree, under the
+// program's style sheet, then the program left at once: the project's windows open, and
+// the panel and everything below it go (run it under the allocator's checks, with
+// LD_PRELOAD=libc_malloc_debug.so.0 GLIBC_TUNABLES=glibc.malloc.check=3, or in a
+// KELVO_ASAN build).
+#include "application_sheet.h"
+#include "editor/basewindow.h"
+#include "editor/editorwindow.h"
+#include "editor/windowfiles.h"
+#include "file_contents.h"
+#include "kelvorc.h"
+#include "message_answers.h"
+#include "scoped_environment.h"
+#include "scoped_setting.h"
+#include "UI/ControlPanel/u_panel.h"
+#include "UI/ControlPanel/u_panel_items.h"
+#include "UI/ControlPanel/u_panel_main.h"
+#include "window_cleanup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHeaderView>
+#include <QPointer>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace PanelExitTest {
+
+// The item of that name below the Projects entry, the folders on the way opened.
+QTreeWidgetItem* FindItem(QTreeWidget* tree, QTreeWidgetItem* under, const QString& name, int depth = 0)
+{
+  const int count = under ? under->childCount() : tree->topLevelItemCount();
+  for (int i = 0; i < count; ++i) {
+    QTreeWidgetItem* item = under ? under->child(i) : tree->topLevelItem(i);
+    if (item->text(0) == name)
+      return item;
+  }
+  if (depth > 3)
+    return nullptr;
+  for (int i = 0; i < count; ++i) {
+    QTreeWidgetItem* item = under ? under->child(i) : tree->topLevelItem(i);
+    if (under == nullptr && item->text(0) != QStringLiteral("Projects"))
+      continue;
+    item->setExpanded(true);
+    if (QTreeWidgetItem* found = FindItem(tree, item, name, depth + 1))
+      return found;
+  }
+  return nullptr;
+}
+
+}  // namespace PanelExitTest
+
+TEST(PanelExit, AProjectOpenedByItsMarkOpensItsWindowsAndTheProgramLeaves)
+{
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  const QString projects = home.filePath(QStringLiteral("projects"));
+  const QString project = projects + QStringLiteral("/astable");
+  ASSERT_TRUE(QDir().mkpath(project));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/astable.brd"),
+                             ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"))));
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/astable.sch"),
+                             ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"))));
+  // The project file keeps the two windows, as a session that had them open leaves it.
+  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"),
+                             "[Kelvo]\nVersion=\"09 06 02\"\nGlobals=\"Globals\"\nDesktop=\"Desktop\"\n\n"
+                             "[Globals]\nAutoSaveProject=1\n\n"
+                             "[Win_1]\nType=\"Board Editor\"\nNumber=1\nFile=\"astable.brd\"\n\n"
+                             "[Win_2]\nType=\"Schematic Editor\"\nNumber=2\nFile=\"astable.sch\"\n\n"
+                             "[Desktop]\nWindow=\"Win_1\"\nWindow=\"Win_2\"\n"));
+  cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
+  cScopedSetting folders{"Directories.Epf", projects.toUtf8().constData()};
+  cScopedSetting open{"Project.Dir", nullptr};
+  cMessageAnswers answers;
+  tApplicationSheet sheet;
+
+  cControlPanel* panel = cControlPanel::Instance();
+  panel->show();
+  QApplication::processEvents();
+  QTreeWidget* tree = panel->GetMain()->GetTree();
+  QTreeWidgetItem* item = PanelExitTest::FindItem(tree, nullptr, QStringLiteral("astable"));
+  ASSERT_NE(item, nullptr);
+  tree->scrollToItem(item);
+  const QRect row = tree->visualItemRect(item);
+  const QPoint mark(tree->header()->sectionViewportPosition(1) + tree->header()->sectionSize(1) / 2,
+                    row.center().y());
+  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, mark);
+  for (int i = 0; i < 20; ++i)
+    QApplication::processEvents();
+  EXPECT_EQ(QDir(KelvoRc.GetString(QStringLiteral("Project.Dir"))).canonicalPath(), QDir(project).canonicalPath());
+  int editors = 0;
+  for (QWidget* window : QApplication::topLevelWidgets())
+    if (qobject_cast<cEditorWindow*>(window) && window->isVisible())
+      ++editors;
+  EXPECT_EQ(editors, 2);
+  const QStringList recent = ReadRecentFiles(QStringLiteral(".epf"));
+  ASSERT_FALSE(recent.isEmpty());
+  EXPECT_EQ(QDir(recent.first()).canonicalPath(), QDir(project).canonicalPath());
+
+  // File > Exit: the panel closes, and its windows with it.
+  panel->LeaveProgram();
+  for (int i = 0; i < 20; ++i)
+    QApplication::processEvents();
+  for (QWidget* window : QApplication::topLevelWidgets())
+    EXPECT_FALSE(qobject_cast<cEditorWindow*>(window) && window->isVisible()) << window->windowTitle().toStdString();
+  CloseEditorWindowsAndPanel();
+  EXPECT_EQ(cControlPanel::Existing(), nullptr);
+}
