@@ -96,17 +96,18 @@ TEST(NestedModules, TheTreeFollowsTheModulesToTheBottom)
   }
 }
 
-// Ten thousand levels, as the program opens the file: the run ends by itself.
-TEST(NestedModules, AFileTenThousandLevelsDeepOpens)
+// Twenty thousand levels, as the program opens the file: the run ends by itself.
+TEST(NestedModules, AFileTwentyThousandLevelsDeepOpens)
 {
   QTemporaryDir folder;
   ASSERT_TRUE(folder.isValid());
   const QString path = folder.filePath(QStringLiteral("nested.sch"));
-  ASSERT_TRUE(WriteFileBytes(path, NestedModulesTest::NestedModules(10000)));
+  ASSERT_TRUE(WriteFileBytes(path, NestedModulesTest::NestedModules(20000)));
   cProcessOptions options;
-  // A watchdog far above the second or so the run takes: with each level attached
-  // again the tree took about a minute at this depth, and minutes on slower machines.
-  options.timeoutMs = 40000;
+  // The watchdog leaves a busy machine ample time for the few seconds the run takes: with
+  // each level attached again the tree took about a minute at half this depth, four
+  // times that here, beyond the watchdog.
+  options.timeoutMs = 180000;
   const cProcessResult run = RunKelvo({QStringLiteral("-C"), QStringLiteral("QUIT"), path}, options);
   ASSERT_TRUE(run.started);
   EXPECT_FALSE(run.timedOut) << run.standardError.constData();
