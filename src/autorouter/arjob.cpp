@@ -213,6 +213,71 @@ void SplitAtMeeting(oSignal& signal, const cLayerSet& layers, tPoint p)
   signal.SplitWiresAt(layers, p.x, p.y, 0);
 }
 
+// A pour of the signal is poured again once the job ends (a cut-out never holds copper,
+// and is no pour): the copper the job lays for other signals is no fault in it.
+void MarkYieldingPour(tArPolygon* record, const oPolygon& polygon)
+{
+  if (record && polygon.pour != ppCutout)
+    record->pour |= kArPourYields;
+}
+
+// A pour of a signal on a copper layer the job does not route, with its fill, that a via
+// the design rules allow reaches from a routed layer.
+bool IsReachablePlane(const cAutoMain& job, const oPolygon& polygon)
+{
+  const cContour* fill = polygon.GetCalculatedData();
+  return polygon.pour != ppCutout && polygon.layer >= 1 && polygon.layer <= 16 && job.LastRouterLayer() > 0 &&
+         fill && !fill->IsTerminator() && PlaneReachable(job, polygon.layer);
+}
+
+// The plane as its signal's copper that only the signal's vias reach: its router layer
+// is a stand-in, its board layer tells the vias where to go.
+void AddPlaneRecord(cAutoMain& job, tSegment& segment, const oPolygon& polygon)
+{
+  if (tArPolygon* record = AddPolygon(job, segment, polygon.GetCalculatedData(), polygon.width / 2,
+                                      uint32_t(polygon.isolate), 0, false)) {
+    record->pour = kArPourYields | kArPourPlane;
+    record->planeLayer = uint8_t(polygon.layer);
+  }
+}
+
+// What the question on layers not routed adds for the pours of signals on them.
+QString UnroutedPlanesNote(const cAutoMain& job, const oBoard& board)
+{
+  cLayerSet reached, unreached;
+  ForEachObject(board.GetSignals(), [&](oAny* object) {
+    const oSignal* signal = object->ToSignal();
+    if (!signal)
+      return;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+         it.Next()) {
+      const oPolygon* polygon = child->ToPolygon();
+      if (!polygon || polygon->pour == ppCutout || !job.unroutedLayers.Contains(polygon->layer))
+        continue;
+      if (IsReachablePlane(job, *polygon))
+        reached.Insert(polygon->layer);
+      else
+        unreached.Insert(polygon->layer);
+    }
+  });
+  const auto list = [](const cLayerSet& set) {
+    QStringList layers;
+    for (int layer = 1; layer <= 16; ++layer)
+      if (set.Contains(layer))
+        layers << QString::number(layer);
+    return layers.join(QStringLiteral(", "));
+  };
+  QString note;
+  if (!reached.IsEmpty())
+    note += TR("\n\nNo tracks are routed on layer %1: its pours are reached by vias only.").arg(list(reached));
+  if (!unreached.IsEmpty())
+    note += TR("\n\nThe pours on layer %1 will not be reached: no via of the layer setup gets there.")
+                .arg(list(unreached));
+  note += TR("\n\nTo route on a layer, give it a direction other than N/A in the autorouter's setup "
+             "(the layer must be in the layer setup of the design rules).");
+  return note;
+}
+
 } // namespace
 
 // ---- the steps of the set-up
@@ -463,14 +528,19 @@ bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& grou
         const int kind = ClassifyLayer(job, polygon->layer);
         if (kind < 0)
           return false;
-        if (kind == 0)
+        const bool plane = kind == 0 && IsReachablePlane(job, *polygon);
+        if (kind == 0 && !plane)
           continue;
         const cContour* fill = polygon->GetCalculatedData();
         const bool ownPiece = segmentUsed || (fill && (fill->GetFlags() & cContour::EngineOuter));
         tSegment* target = ownPiece ? segment : firstSegment;
         fixed(*target);
-        AddPolygon(job, *target, fill, polygon->width / 2, uint32_t(polygon->isolate),
-                   RouterIndex(job, polygon->layer), false);
+        if (plane)
+          AddPlaneRecord(job, *target, *polygon);
+        else
+          MarkYieldingPour(AddPolygon(job, *target, fill, polygon->width / 2, uint32_t(polygon->isolate),
+                                      RouterIndex(job, polygon->layer), false),
+                           *polygon);
       }
     }
   }
@@ -531,7 +601,8 @@ bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout)
           mkWarning | mbYes | mbNo | mkSecondIsDefault,
           TR("Layer %1 used but not enabled!\n\nObjects therein may collide with vias placed "
              "by the autorouter.\n\nDo you wish to run the autorouter anyway?")
-              .arg(unrouted.join(QStringLiteral(", ")))) != mbYes)
+                  .arg(unrouted.join(QStringLiteral(", "))) +
+              UnroutedPlanesNote(job, board)) != mbYes)
     return false;
   if (!pairs.isEmpty()) {
     pairs.removeDuplicates();

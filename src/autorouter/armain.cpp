@@ -710,6 +710,7 @@ bool JobLoop(cAutoMain& job)
     PruneUnusedFanouts(job);
   job.matrix.FreeMatrix();
   job.polygonCells.Clear();
+  job.planeTargets.Clear();
   if (failed) {
     job.Loops.JobNeedsProcessing = 1;
     return false;

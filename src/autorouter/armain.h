@@ -6,6 +6,7 @@
 
 #include "autorouter/armatrix.h"
 #include "autorouter/arparams.h"
+#include "autorouter/arplane.h"
 #include "autorouter/arraster.h"
 #include "autorouter/arrepaint.h"
 #include "autorouter/arwave.h"
@@ -89,6 +90,8 @@ struct tArPaintContext {
   int hitX = 0, hitY = 0, hitLayer = 0;
   bool hit = false;
   int32_t hitPositionX = 0, hitPositionY = 0;
+  // The plane (a pour on a layer not routed) whose via cell was hit.
+  const struct tArPolygon* hitPlane = nullptr;
 };
 
 // A terminal that holds no cell centre, painted on the cell nearest to its centre: the
@@ -321,6 +324,8 @@ public:
   tArRepaintRecords repaintRecords;
   // The cells the polygons were painted with, painted from there again.
   tArPolygonCells polygonCells;
+  // The via cells of the planes of the signal being routed.
+  tArPlaneTargets planeTargets;
   tArSearchState search;
   tArFillState fill;
   tArPaintContext paint;

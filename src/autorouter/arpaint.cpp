@@ -505,8 +505,9 @@ void PaintPolygonEdges(cAutoMain& job, const cContour* list, int32_t first, int3
 void PaintPolygonCells(cAutoMain& job, const tArPolygon& polygon, int32_t first, int32_t second)
 {
   const int savedMode = job.paint.mode;
-  if (polygon.shape && savedMode == 0) {
-    // A pad's own shape costs where it lies and blocks nothing.
+  if ((polygon.shape || (polygon.pour & kArPourYields)) && savedMode == 0) {
+    // A pad's own shape costs where it lies and blocks nothing; so does a pour, which is
+    // poured again around the copper the job lays.
     if (job.paint.passKind == 4)
       return;
     job.paint.mode = 7;
@@ -533,7 +534,7 @@ std::vector<uint8_t> PolygonCellsKey(const cAutoMain& job, const tArPolygon& pol
     key.insert(key.end(), p, p + size);
   };
   const int32_t values[] = {job.paint.mode, job.paint.passKind, first, second, polygon.halfWidth,
-                            int32_t(polygon.isolate), polygon.layer, polygon.shape};
+                            int32_t(polygon.isolate), polygon.layer, polygon.shape, polygon.pour};
   add(values, sizeof values);
   for (const cContour* c = polygon.contour; c && !c->IsTerminator(); c = c->Next()) {
     const int32_t head[] = {c->GetCount(), int32_t(c->GetFlags())};
@@ -609,6 +610,10 @@ void PaintPolygonRecord(cAutoMain& job, const tArPolygon& polygon)
 {
   if (!polygon.contour || polygon.contour->IsTerminator())
     return;
+  if (polygon.pour & kArPourPlane) {
+    PaintPlaneRecord(job, polygon);
+    return;
+  }
   const tArPassParams& w = job.WorkingRecord();
   PaintOneLayer(job, polygon.layer);
   const int32_t isolate = int32_t(polygon.isolate);
@@ -865,6 +870,7 @@ bool PaintSignal(cAutoMain& job, tSignal& signal, bool adding)
   job.paint.mode = 0;
   job.paint.singleSegment = signal.segments && !signal.segments->next;
   PaintSignalPass(job, signal, 0);
+  PaintPendingPlanes(job);
   const cArMatrix& m = job.matrix;
   bool exact = true;
   if (m.paintedX1 <= m.paintedX2) {
@@ -956,6 +962,7 @@ void BuildMatrix(cAutoMain& job, tLayout& layout)
   job.matrix.ClearOverflowFlags();
   BeginMatrixCount(job);
   job.matrix.ClearMatrix();
+  ForgetPlanePaintings(job);
   BeginPaintRecords(job);
   ForEachPaintUnit(layout, [&](tSignal& unit, const void* key, bool signal) {
     if (signal)
@@ -999,6 +1006,7 @@ tSegment* FindTerminalHit(cAutoMain& job, tSignal& signal, int x, int y, int lay
   p.hitY = y;
   p.hitLayer = layer;
   p.hit = false;
+  p.hitPlane = nullptr;
   // A hit on the area of a polygon lies on the cell itself; only the objects with a
   // position of their own move it.
   p.hitPositionX = PaintCentre(job, x, job.GridOriginX());

@@ -512,20 +512,12 @@ cPolygonAutoRouter::cPolygonAutoRouter(cAutoMain& job, const cContour* contour, 
 
 cPolygonAutoRouter::~cPolygonAutoRouter() = default;
 
-void cPolygonAutoRouter::FillGrid(const cContour* contour, bool costFlag)
+template <class Cell> void cPolygonAutoRouter::ScanCells(bool clipped, Cell paint)
 {
-  if (contour)
-    contours = contour;
   int32_t minX, minY, maxX, maxY;
   if (!contours || !contours->GetBounds(minX, minY, maxX, maxY, true))
     return;
   const int32_t ox = m_job.GridOriginX(), oy = m_job.GridOriginY();
-  auto paint = [&](int column, int row) {
-    if (costFlag)
-      m_job.PaintCostCell(column, row);
-    else
-      m_job.PaintCell(column, row, 0);
-  };
   // Across the longer side: fewer lines, longer runs.
   const bool columns = int64_t(maxX) - minX < int64_t(maxY) - minY;
   const int32_t lineOrigin = columns ? ox : oy, runOrigin = columns ? oy : ox;
@@ -535,8 +527,9 @@ void cPolygonAutoRouter::FillGrid(const cContour* contour, bool costFlag)
   const int runHigh = IndexAtOrBelow(m_job, double(columns ? maxY : maxX) + runOrigin) + 1;
   for (int line = IndexAtOrBelow(m_job, double(lineMin) + lineOrigin) + 1;
        Centre(m_job, line, lineOrigin) < lineMax; ++line) {
-    if (runLow <= runHigh && !(columns ? m_job.matrix.BoxWritable(line, runLow, line, runHigh)
-                                       : m_job.matrix.BoxWritable(runLow, line, runHigh, line)))
+    if (clipped && runLow <= runHigh &&
+        !(columns ? m_job.matrix.BoxWritable(line, runLow, line, runHigh)
+                  : m_job.matrix.BoxWritable(runLow, line, runHigh, line)))
       continue;
     const int32_t at = Centre(m_job, line, lineOrigin);
     const int32_t n = columns ? GetCrossingsY(at) : GetCrossingsX(at);
@@ -552,3 +545,21 @@ void cPolygonAutoRouter::FillGrid(const cContour* contour, bool costFlag)
     }
   }
 }
+
+void cPolygonAutoRouter::FillGrid(const cContour* contour, bool costFlag)
+{
+  if (contour)
+    contours = contour;
+  ScanCells(true, [&](int column, int row) {
+    if (costFlag)
+      m_job.PaintCostCell(column, row);
+    else
+      m_job.PaintCell(column, row, 0);
+  });
+}
+
+void cPolygonAutoRouter::ForEachCell(const std::function<void(int column, int row)>& cell)
+{
+  ScanCells(false, cell);
+}
+

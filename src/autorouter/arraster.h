@@ -10,6 +10,7 @@
 #include "geometry/scanfill.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class cAutoMain;
@@ -80,7 +81,13 @@ public:
   // Scans across the longer side of the box; each cell goes to PaintCostCell with the
   // cost flag, else to PaintCell with type 0. A given contour replaces the current one.
   void FillGrid(const cContour* contour, bool costFlag);
+  // Every cell whose centre lies inside, in the order FillGrid takes them, whatever the
+  // matrix's clip.
+  void ForEachCell(const std::function<void(int column, int row)>& cell);
 
 private:
+  // Defined and used in the painter's own source only.
+  template <class Cell> void ScanCells(bool clipped, Cell cell);
+
   cAutoMain& m_job;
 };

@@ -160,6 +160,7 @@ void EndPaintRecords(cAutoMain& job)
 void RepaintMatrix(cAutoMain& job, tLayout& layout)
 {
   QMutexLocker lock(job.Mutex());
+  ForgetPlanePaintings(job);
   cArMatrix& m = job.matrix;
   tArRepaintRecords& r = job.repaintRecords;
   if (!r.valid || !m.HasReference() || r.key != ArPaintKey(job)) {

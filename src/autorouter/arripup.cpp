@@ -1512,6 +1512,8 @@ tSegment* ConnectAtTerminal(cAutoMain& job, tSignal& signal, tSegment& path, int
   for (tVia* via = path.vias; via; via = via->next)
     if (via->x == cx && via->y == cy)
       via->flags |= kObjMeetsExisting;
+  if (const tArPolygon* plane = job.paint.hitPlane)
+    AddPlaneVia(job, path, x, y, layer, *plane);
   return hit;
 }
 

@@ -85,6 +85,16 @@ struct tSmd {
   int16_t angle;
 };
 
+// What a polygon of a signal is to the router besides its copper (tArPolygon::pour).
+enum : uint8_t {
+  // Poured again once the job ends, so it yields to the copper of other signals: a cost
+  // to them, not a keep-out.
+  kArPourYields = 0x01,
+  // Such a pour on a layer the job does not route (planeLayer): its own signal reaches
+  // it by a via, the others not at all.
+  kArPourPlane = 0x02,
+};
+
 struct tArPolygon {
   tArPolygon* next;
   cContour* contour; // owned, malloc'd
@@ -92,7 +102,10 @@ struct tArPolygon {
   uint32_t isolate; // passed through as the board gives it
   uint8_t layer;
   uint8_t shape;
-  uint8_t zero[6];
+  // Zero in job files written before the flags were known: such a polygon blocks.
+  uint8_t pour;
+  uint8_t planeLayer; // board layer
+  uint8_t zero[4];
 };
 
 struct tCircle {
@@ -170,6 +183,7 @@ static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "job-file records are little-endi
 static_assert(offsetof(tSegment, left) == 80 && offsetof(tSegment, flags) == 100, "segment record layout");
 static_assert(offsetof(tSignal, nextConnection) == 20 && offsetof(tSignal, keep) == 23, "signal record layout");
 static_assert(offsetof(tVia, firstLayer) == 16 && offsetof(tVia, drill) == 36, "via record layout");
+static_assert(offsetof(tArPolygon, pour) == 26 && sizeof(tArPolygon) == 32, "polygon record layout");
 static_assert(offsetof(tArc, radius) == 40 && offsetof(tArc, layer) == 66, "arc record layout");
 
 // One record of the start-up size check: its name, its size in this build, the size the

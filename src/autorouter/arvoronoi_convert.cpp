@@ -301,20 +301,26 @@ void AddViaObstacle(cAutoVoronoiMain& job, const tVia& via)
 
 void AddPolygonObstacle(cAutoVoronoiMain& job, const tArPolygon& polygon)
 {
-  if (polygon.contour == nullptr || polygon.contour->IsTerminator())
+  // A plane lies on a layer this model has none of.
+  if (polygon.contour == nullptr || polygon.contour->IsTerminator() || (polygon.pour & kArPourPlane))
     return;
   // A keep-out or cost area (classes 1 to 3) counts only once the polygon engine made
   // its outline.
   if (job.groupClass >= 1 && job.groupClass <= 3 && !(polygon.contour->GetFlags() & cContour::EngineOuter))
     return;
-  // A pour counts in the diagonal pass no more than its area does.
-  if (job.passMode == 4 && polygon.shape)
+  // A pad's own shape counts in the diagonal pass no more than its area does.
+  const bool yields = (polygon.pour & kArPourYields) != 0 && job.groupClass == 0;
+  if (job.passMode == 4 && (polygon.shape || yields))
     return;
   VorTargetOne(job, polygon.layer);
   if (VorHasRoutingGrid(job)) {
     VorPaintTargets(job);
-    cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, polygon.shape != 0);
+    cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, polygon.shape != 0 || yields);
   }
+  // A pour is poured again around the copper laid across it: no obstacle to the tracks
+  // of this model, which knows no costs.
+  if (yields)
+    return;
   int32_t a = 2 * polygon.halfWidth;
   if (job.groupClass == 0)
     a += 2 * std::max(int32_t(polygon.isolate), 0);

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QThreadPool>
 
+#include <functional>
 #include <map>
 
 struct tArAutoOutcome {
@@ -49,8 +50,11 @@ inline QString ArStatisticsWithoutTimes(QString text)
   return text;
 }
 
-// Effort Low, the board's other parameters; threads 0 leaves the pool as it is.
-inline tArAutoOutcome ArRunAuto(const QString& text, int threads, bool drc)
+// Effort Low, the board's other parameters; threads 0 leaves the pool as it is. prepare
+// may change the board before AUTO, inspect read it after (the clock stopped).
+inline tArAutoOutcome ArRunAuto(const QString& text, int threads, bool drc,
+                                const std::function<void(ArRunBoard::tArRunBoard&)>& prepare = {},
+                                const std::function<void(ArRunBoard::tArRunBoard&)>& inspect = {})
 {
   tArAutoOutcome outcome;
   QThreadPool* pool = QThreadPool::globalInstance();
@@ -61,6 +65,8 @@ inline tArAutoOutcome ArRunAuto(const QString& text, int threads, bool drc)
     passes.front().Efforts = 0;
     board.board()->GetAutorouterParams().SetPasses(passes);
   }
+  if (prepare)
+    prepare(board);
   cMessageAnswers answers;
   cStatusTexts status;
   if (threads > 0)
@@ -86,5 +92,7 @@ inline tArAutoOutcome ArRunAuto(const QString& text, int threads, bool drc)
     outcome.statistics = ArStatisticsWithoutTimes(QString::fromLocal8Bit(statistics.readAll()));
   if (drc)
     outcome.findings = ArDrcFindingsByKind(*board.drawing());
+  if (inspect)
+    inspect(board);
   return outcome;
 }

@@ -8,7 +8,9 @@
 //   2, 3  four layers (1, 2, 15 and 16 routed), the signal GND without its pour and with
 //         its pour over the whole inner layer 2;
 //   4, 5  two layers, the signal GND without its pour and with its pour as islands under
-//         the through-hole elements of GND on the bottom, the channels left free.
+//         the through-hole elements of GND on the bottom, the channels left free;
+//   6, 7  four layers, every second contact of GND moved to VCC, both without their pours
+//         and with GND's over layer 2 and VCC's over layer 15.
 #include "autorouter/arparams.h"
 #include "checks/designrules.h"
 #include "model/drawfile.h"
@@ -25,6 +27,7 @@
 #include "seeded_board.h"
 #include "threadwork.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QRegularExpression>
 
@@ -32,6 +35,7 @@
 
 #include <algorithm>
 #include <cinttypes>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -79,6 +83,8 @@ const std::vector<tPourBenchForm>& PourBenchForms()
       {"four layers, GND pour over layer 2", {true, F::pourWholeLayer, 2, false}, 2},
       {"two layers, GND without its islands", {false, F::pourUnderElements, 16, true}, -1},
       {"two layers, GND islands on the bottom between the channels", {false, F::pourUnderElements, 16, false}, 4},
+      {"four layers, GND and VCC without their pours", {true, F::pourWholeLayer, 2, true, 15}, -1},
+      {"four layers, GND pour over layer 2 and VCC pour over layer 15", {true, F::pourWholeLayer, 2, false, 15}, 6},
   };
   return forms;
 }
@@ -153,6 +159,20 @@ TEST(ArJobRunPourBenchmark, TheBoardFormsLoadWithTheirPoursAndRoutedLayers)
     EXPECT_EQ(polygons.empty(), !poured);
     if (form.board.pour == tRoutingBoardForm::pourUnderElements && poured) {
       EXPECT_GT(polygons.size(), 5u) << "an island under each through-hole element of GND";
+    }
+    const oSignal* supply = FindSignalNamed(board, QStringLiteral("VCC"));
+    EXPECT_EQ(supply != nullptr, form.board.supplyLayer != 0);
+    if (supply) {
+      const std::vector<const oPolygon*> own = PolygonsOf(*supply);
+      EXPECT_EQ(own.size(), poured ? 1u : 0u);
+      for (const oPolygon* polygon : own) {
+        EXPECT_EQ(polygon->layer, form.board.supplyLayer);
+        EXPECT_TRUE(polygon->GetCalculatedData() && !polygon->GetCalculatedData()->IsTerminator());
+      }
+      // Every second contact of the supplies, the first with GND.
+      const int grounds = ground->CountContactRefs(), supplies = supply->CountContactRefs();
+      EXPECT_GT(supplies, 0);
+      EXPECT_TRUE(grounds == supplies || grounds == supplies + 1) << grounds << " GND, " << supplies << " VCC";
     }
     for (const oPolygon* polygon : polygons) {
       EXPECT_EQ(polygon->layer, form.board.pourLayer);
@@ -336,5 +356,216 @@ TEST(ArJobRunPourBenchmark, DISABLED_AutoOnTheSevenPourBoardAgainstItselfWithout
     std::printf("\n");
     std::fflush(stdout);
     EXPECT_FALSE(outcome.finished.isEmpty());
+  }
+}
+
+namespace {
+
+// What a run of AUTO left besides its outcome: the pours' pieces and the supplies' copper.
+struct tPourGoalRun {
+  tArAutoOutcome outcome;
+  // Pours with more than one piece of fill, over all pours.
+  int splitPours = 0, pours = 0;
+  int supplyVias = 0;
+  double supplyMm = 0;
+  bool fellApart() const { return outcome.finished.contains(QStringLiteral("fallen apart")); }
+};
+
+const char* const kPourGoalSupplies[] = {"GND", "VCC"};
+
+tPourGoalRun RunPourGoal(const QString& text, int threads, const std::vector<int>& unrouted)
+{
+  tPourGoalRun run;
+  const auto prepare = [&](ArRunBoard::tArRunBoard& board) {
+    tArPassList& passes = board.board()->GetAutorouterParams().Passes();
+    for (int layer : unrouted)
+      passes.front().PrefDir[layer - 1] = ardNotRouted;
+  };
+  const auto inspect = [&](ArRunBoard::tArRunBoard& board) {
+    ForEachObject(board.board()->GetSignals(), [&](oAny* object) {
+      const oSignal* signal = object->ToSignal();
+      if (!signal)
+        return;
+      const bool supply = signal->GetName() == QLatin1String(kPourGoalSupplies[0]) ||
+                          signal->GetName() == QLatin1String(kPourGoalSupplies[1]);
+      for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+           it.Next()) {
+        if (const oPolygon* polygon = child->ToPolygon()) {
+          int pieces = 0;
+          for (const cContour* c = polygon->GetCalculatedData(); c && !c->IsTerminator(); c = c->Next())
+            pieces += (c->GetFlags() & cContour::EngineOuter) != 0;
+          ++run.pours;
+          run.splitPours += pieces > 1;
+        } else if (supply && child->ToVia()) {
+          ++run.supplyVias;
+        } else if (const oWire* wire = child->ToWire(); supply && wire && !wire->IsAirWire() && wire->GetLayer() <= 16) {
+          run.supplyMm += std::hypot(double(wire->x2) - wire->x1, double(wire->y2) - wire->y1) / 320000.0;
+        }
+      }
+    });
+  };
+  run.outcome = ArRunAuto(text, threads, true, prepare, inspect);
+  return run;
+}
+
+QString PourGoalPercent(const QString& finished)
+{
+  static const QRegularExpression percentText(QStringLiteral("(\\d+(\\.\\d+)?)% finished"));
+  const QRegularExpressionMatch percent = percentText.match(finished);
+  return percent.hasMatch() ? percent.captured(1) : QStringLiteral("-");
+}
+
+// The kinds of findings the run has more of than the reference run.
+QString PourGoalNewFindings(const tArAutoOutcome& run, const tArAutoOutcome& reference)
+{
+  QStringList kinds;
+  for (const auto& [kind, count] : run.findings) {
+    const auto other = reference.findings.find(kind);
+    const int before = other == reference.findings.end() ? 0 : other->second;
+    if (count > before)
+      kinds << QStringLiteral("%1:+%2").arg(kind).arg(count - before);
+  }
+  return kinds.isEmpty() ? QStringLiteral("none") : kinds.join(QLatin1Char(' '));
+}
+
+QString PourGoalWithoutPolygons(QString text)
+{
+  text.remove(QRegularExpression(QStringLiteral("<polygon[^>]*>.*?</polygon>\n?"),
+                                 QRegularExpression::DotMatchesEverythingOption));
+  return text;
+}
+
+} // namespace
+
+// The boards of the pours the router once took for keep-outs, each beside the same board
+// without its pours: the middle of KELVO_POUR_GOAL_RUNS runs (5) of AUTO with effort Low
+// on every core the process may run on, its time against the time without the pours plus
+// one polygon calculation of the board (measured in the same run), the completion, the
+// vias, the design rule check's findings beyond those of the board without pours, and
+// whether a pour fell into pieces (and the final text said so). KELVO_POUR_GOAL_ROWS picks
+// the rows by number (all by default); the last row routes the four-layer board on its
+// outer layers only, so that its planes are reached by vias alone, and prints the
+// supplies' vias and track length.
+TEST(ArJobRunPourBenchmark, DISABLED_PoursAgainstTheSameBoardsWithoutThem)
+{
+  using F = tRoutingBoardForm;
+  const QByteArray seven = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/autorouter/data/seven-pours-60.brd"));
+  ASSERT_FALSE(seven.isEmpty());
+  struct tRow {
+    const char* label;
+    QString text;
+    std::vector<int> unrouted;
+  };
+  const std::vector<tRow> rows = {
+      {"four layers, GND plane on layer 2", MakeSeededRoutingBoardText(5, 120, F{true, F::pourWholeLayer, 2}), {}},
+      {"four layers, GND plane on layer 2, VCC plane on layer 15",
+       MakeSeededRoutingBoardText(5, 120, F{true, F::pourWholeLayer, 2, false, 15}),
+       {}},
+      {"two layers, GND pour over the bottom", MakeSeededRoutingBoardText(5, 120, F{false, F::pourWholeLayer, 16}), {}},
+      {"two layers, hatched GND pour over the bottom",
+       MakeSeededRoutingBoardText(5, 120, F{false, F::pourWholeLayer, 16, false, 0, true}),
+       {}},
+      {"seven GND pours on the bottom", QString::fromUtf8(seven), {}},
+      {"four layers, GND and VCC planes on layers 2 and 15 routed on 1 and 16 only",
+       MakeSeededRoutingBoardText(5, 120, F{true, F::pourWholeLayer, 2, false, 15}),
+       {2, 15}},
+  };
+  std::vector<int> all;
+  for (size_t row = 0; row < rows.size(); ++row)
+    all.push_back(int(row));
+  const std::vector<int> picked = NumbersOf("KELVO_POUR_GOAL_ROWS", all);
+  const int runs = std::max(1, NumbersOf("KELVO_POUR_GOAL_RUNS", {5}).front());
+  const int threads = ProcessorsForThisProgram();
+  const auto middle = [](std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+  };
+  QStringList summary;
+  for (int number : picked) {
+    if (size_t(number) >= rows.size()) {
+      ADD_FAILURE() << "no row " << number;
+      continue;
+    }
+    const tRow& row = rows[size_t(number)];
+    const QString plain = PourGoalWithoutPolygons(row.text);
+    std::vector<double> withMs, withoutMs, polygonMs;
+    tPourGoalRun with, without;
+    for (int run = 0; run < runs; ++run) {
+      {
+        QString report;
+        std::unique_ptr<oDrawing> drawing(LoadDrawingFromXml(QStringLiteral("pours.brd"), row.text, &report));
+        ASSERT_TRUE(drawing && drawing->GetBoard()) << report.toStdString();
+        QElapsedTimer clock;
+        clock.start();
+        drawing->GetBoard()->CalculatePolygons(true, 0, true, IdentityTransformation);
+        polygonMs.push_back(double(clock.nsecsElapsed()) / 1e6);
+      }
+      without = RunPourGoal(plain, threads, row.unrouted);
+      withoutMs.push_back(without.outcome.ms);
+      with = RunPourGoal(row.text, threads, row.unrouted);
+      withMs.push_back(with.outcome.ms);
+      std::printf("%s, run %d: %.0f ms with the pours (%s), %.0f ms without (%s), polygons %.1f ms\n", row.label,
+                  run + 1, with.outcome.ms, qPrintable(with.outcome.finished), without.outcome.ms,
+                  qPrintable(without.outcome.finished), polygonMs.back());
+      std::fflush(stdout);
+      EXPECT_FALSE(with.outcome.finished.isEmpty());
+    }
+    const double ratio = middle(withMs) / (middle(withoutMs) + middle(polygonMs));
+    const QString line =
+        QStringLiteral("%1 | %2 | %3 | %4 | %5 | %6 / %7 | %8 / %9 | %10 | %11 | %12 of %13 | %14 | %15 / %16 | %17 / %18")
+            .arg(number)
+            .arg(QLatin1String(row.label))
+            .arg(middle(withMs), 0, 'f', 0)
+            .arg(middle(withoutMs), 0, 'f', 0)
+            .arg(middle(polygonMs), 0, 'f', 1)
+            .arg(PourGoalPercent(with.outcome.finished), PourGoalPercent(without.outcome.finished))
+            .arg(with.outcome.vias)
+            .arg(without.outcome.vias)
+            .arg(with.outcome.Findings())
+            .arg(PourGoalNewFindings(with.outcome, without.outcome))
+            .arg(with.splitPours)
+            .arg(with.pours)
+            .arg(with.fellApart() ? QStringLiteral("yes") : QStringLiteral("no"))
+            .arg(with.supplyVias)
+            .arg(without.supplyVias)
+            .arg(with.supplyMm, 0, 'f', 1)
+            .arg(without.supplyMm, 0, 'f', 1);
+    summary << line + QStringLiteral(" | %1").arg(ratio, 0, 'f', 2);
+    std::printf("%s | x (without + polygons) %.2f\n", qPrintable(line), ratio);
+    std::fflush(stdout);
+  }
+  std::printf("%d runs each, %d pool threads\nrow | board | ms with pours | ms without | polygons ms | finished with / "
+              "without | vias with / without | DRC with | DRC beyond without | pours in pieces | fell apart said | "
+              "supply vias with / without | supply mm with / without | x (without + polygons)\n",
+              runs, threads);
+  for (const QString& row : summary)
+    std::printf("%s\n", qPrintable(row));
+}
+
+// The seeded boards of the rows above as files, for AUTO typed by hand (kelvo -C): into the
+// folder KELVO_POUR_BOARD_DIR, each with and without its pours.
+TEST(ArJobRunPourBenchmark, DISABLED_WriteTheSeededBoardsOfThePourRows)
+{
+  using F = tRoutingBoardForm;
+  const QString folder = QString::fromLocal8Bit(qgetenv("KELVO_POUR_BOARD_DIR"));
+  ASSERT_FALSE(folder.isEmpty()) << "KELVO_POUR_BOARD_DIR names no folder";
+  const struct {
+    const char* name;
+    F form;
+  } boards[] = {{"gnd-plane-4", F{true, F::pourWholeLayer, 2}},
+                {"gnd-vcc-planes-4", F{true, F::pourWholeLayer, 2, false, 15}},
+                {"gnd-pour-2", F{false, F::pourWholeLayer, 16}},
+                {"gnd-hatch-2", F{false, F::pourWholeLayer, 16, false, 0, true}}};
+  for (const auto& board : boards) {
+    const QString text = MakeSeededRoutingBoardText(5, 120, board.form);
+    for (const bool pours : {true, false}) {
+      const QString path = QDir(folder).filePath(QStringLiteral("%1%2.brd")
+                                                     .arg(QLatin1String(board.name))
+                                                     .arg(pours ? QString() : QStringLiteral("-without")));
+      ASSERT_TRUE(WriteFileBytes(path, (pours ? text : PourGoalWithoutPolygons(text)).toUtf8()));
+      QString report;
+      std::unique_ptr<oDrawing> back(LoadDrawingFromXml(path, QString::fromUtf8(ReadFileBytes(path)), &report));
+      EXPECT_TRUE(back && back->GetBoard()) << report.toStdString();
+    }
   }
 }

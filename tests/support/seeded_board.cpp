@@ -453,7 +453,10 @@ QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, const tRoutingBo
   }
   if (form.pour != tRoutingBoardForm::pourNone) {
     const bool islands = form.pour == tRoutingBoardForm::pourUnderElements;
+    const bool supply = form.supplyLayer != 0 && form.pour == tRoutingBoardForm::pourWholeLayer;
     signalText += QStringLiteral("<signal name=\"GND\">\n");
+    QString supplyText;
+    int contacts = 0;
     std::vector<size_t> grounded;
     const size_t step = islands ? 1 : 3;
     for (size_t element = 0; element < placed.size(); element += step) {
@@ -463,22 +466,38 @@ QString MakeSeededRoutingBoardText(uint32_t seed, int netCount, const tRoutingBo
         continue;
       const auto free = std::find(used[element].begin(), used[element].end(), false);
       if (free != used[element].end()) {
-        signalText += QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n")
-                          .arg(placed[element].name)
-                          .arg(int(free - used[element].begin()) + 1);
+        const QString reference = QStringLiteral("<contactref element=\"%1\" pad=\"%2\"/>\n")
+                                      .arg(placed[element].name)
+                                      .arg(int(free - used[element].begin()) + 1);
+        // Every second one goes to the supply: the first stays with GND.
+        if (supply && contacts++ % 2 == 1) {
+          supplyText += reference;
+          continue;
+        }
+        signalText += reference;
         grounded.push_back(element);
       }
     }
-    const auto polygon = [&](const std::vector<std::pair<int, int>>& corners) {
+    const auto polygonOn = [&](int layer, const std::vector<std::pair<int, int>>& corners) {
       if (form.leavePolygonsOut)
-        return;
-      signalText += QStringLiteral("<polygon width=\"0.254\" layer=\"%1\" isolate=\"0.3\">\n").arg(form.pourLayer);
+        return QString();
+      QString text = QStringLiteral("<polygon width=\"0.254\" layer=\"%1\"%2 isolate=\"0.3\">\n")
+                         .arg(layer)
+                         .arg(form.hatched ? QStringLiteral(" pour=\"hatch\"") : QString());
       for (const auto& [vx, vy] : corners)
-        signalText += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>\n").arg(Mm(vx), Mm(vy));
-      signalText += QStringLiteral("</polygon>\n");
+        text += QStringLiteral("<vertex x=\"%1\" y=\"%2\"/>\n").arg(Mm(vx), Mm(vy));
+      return text + QStringLiteral("</polygon>\n");
+    };
+    const auto polygon = [&](const std::vector<std::pair<int, int>>& corners) {
+      signalText += polygonOn(form.pourLayer, corners);
     };
     if (form.pour == tRoutingBoardForm::pourWholeLayer) {
-      polygon({{5, 5}, {right - 5, 5}, {right - 5, top - 5}, {5, top - 5}});
+      const std::vector<std::pair<int, int>> whole = {{5, 5}, {right - 5, 5}, {right - 5, top - 5}, {5, top - 5}};
+      polygon(whole);
+      if (supply) {
+        signalText += QStringLiteral("</signal>\n<signal name=\"VCC\">\n") + supplyText +
+                      polygonOn(form.supplyLayer, whole);
+      }
     } else if (form.pour == tRoutingBoardForm::pourUnderElements) {
       // 9 mm of the 12 mm pitch: the pads of the DIP reach 3.8 mm from its origin, and
       // 3 mm stay free between the islands for the tracks.

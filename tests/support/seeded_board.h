@@ -49,6 +49,11 @@ struct tRoutingBoardForm {
   // The signal GND with the contacts of the pour but without its polygons: the board
   // without its pour, the same board less the polygons.
   bool leavePolygonsOut = false;
+  // Not 0: every second contact of GND goes to a signal VCC instead, with a pour of its
+  // own over the whole of this layer inside the outline (pourWholeLayer only).
+  int supplyLayer = 0;
+  // The pours hatched instead of solid.
+  bool hatched = false;
 };
 
 // With the default form the text of the call above without groundPour, with
