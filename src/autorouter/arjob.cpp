@@ -232,13 +232,56 @@ bool IsReachablePlane(const cAutoMain& job, const oPolygon& polygon)
 
 // The plane as its signal's copper that only the signal's vias reach: its router layer
 // is a stand-in, its board layer tells the vias where to go.
-void AddPlaneRecord(cAutoMain& job, tSegment& segment, const oPolygon& polygon)
+void AddPlaneRecord(cAutoMain& job, tSegment& segment, const oPolygon& polygon, const cContour* fill)
 {
-  if (tArPolygon* record = AddPolygon(job, segment, polygon.GetCalculatedData(), polygon.width / 2,
-                                      uint32_t(polygon.isolate), 0, false)) {
+  if (tArPolygon* record =
+          AddPolygon(job, segment, fill, polygon.width / 2, uint32_t(polygon.isolate), 0, false)) {
     record->pour = kArPourYields | kArPourPlane;
     record->planeLayer = uint8_t(polygon.layer);
   }
+}
+
+// The pieces of the polygon's fill that the group holds, as a list of their own in own;
+// false when it holds none of them, though other groups do: the polygon then stands in
+// this group for its outline alone. own stays empty when the group holds every piece
+// (or the pieces are not known).
+bool PiecesInGroup(const oPolygon& polygon, const std::vector<tArGroupPieces>& pieces, size_t group,
+                   tContourList& own)
+{
+  const cContour* fill = polygon.GetCalculatedData();
+  if (!fill || fill->IsTerminator() || group >= pieces.size())
+    return true;
+  std::vector<const cContour*> held;
+  for (const auto& [object, piece] : pieces[group])
+    if (object == &polygon && std::find(held.begin(), held.end(), piece) == held.end())
+      held.push_back(piece);
+  if (held.empty()) {
+    for (const tArGroupPieces& other : pieces)
+      for (const auto& entry : other)
+        if (entry.first == &polygon)
+          return false;
+    return true;
+  }
+  int all = 0;
+  for (const cContour* piece = fill; piece && !piece->IsTerminator(); piece = FindNextPolygon(piece))
+    ++all;
+  if (int(held.size()) >= all)
+    return true;
+  std::vector<tContourList> copies;
+  std::vector<const cContour*> lists;
+  for (const cContour* piece : held) {
+    copies.emplace_back(CopyContourList(piece, true));
+    if (!copies.back())
+      return true;
+    lists.push_back(copies.back().get());
+  }
+  own.reset(JoinContourLists(lists));
+  return true;
+}
+
+bool OnlyPolygons(const std::vector<oAny*>& group)
+{
+  return std::all_of(group.begin(), group.end(), [](oAny* object) { return object->ToPolygon() != nullptr; });
 }
 
 // What the question on layers not routed adds for the pours of signals on them.
@@ -408,13 +451,19 @@ bool AddSignalToLayout(cAutoMain& job, oSignal* boardSignal, tSignal* routerSign
   cLayerSet layers;
   layers.InsertRange(1, 16);
   const cBoardOverlapListPtr list = BuildOverlapList(boardSignal, layers);
-  const std::vector<std::vector<oAny*>> groups = GetOverlapIslands(list.get());
+  std::vector<std::vector<oAny*>> groups;
+  std::vector<tArGroupPieces> pieces;
+  for (tOverlapIsland& island : GetOverlapIslandsWithPieces(list.get())) {
+    groups.push_back(std::move(island.members));
+    pieces.push_back(std::move(island.pieces));
+  }
   if (groups.empty())
     return true;
-  return AddSignalGroups(job, groups, routerSignal);
+  return AddSignalGroups(job, groups, routerSignal, &pieces);
 }
 
-bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& groups, tSignal* routerSignal)
+bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& groups, tSignal* routerSignal,
+                     const std::vector<tArGroupPieces>* pieces)
 {
   oDrawing* drawing = SetupDrawing(job);
   const cDesignRules* rules = job.designRules;
@@ -422,7 +471,8 @@ bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& grou
   tSegment* segment = nullptr;
   tSegment* firstSegment = nullptr;
   bool segmentUsed = true;
-  for (const std::vector<oAny*>& group : groups) {
+  for (size_t groupIndex = 0; groupIndex < groups.size(); ++groupIndex) {
+    const std::vector<oAny*>& group = groups[groupIndex];
     if (segmentUsed) {
       segment = NewSegmentLocked(job, routerSignal->segments);
       if (!segment)
@@ -531,12 +581,19 @@ bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& grou
         const bool plane = kind == 0 && IsReachablePlane(job, *polygon);
         if (kind == 0 && !plane)
           continue;
-        const cContour* fill = polygon->GetCalculatedData();
+        tContourList own;
+        if (pieces && !PiecesInGroup(*polygon, *pieces, groupIndex, own))
+          continue;
+        // Pieces of a pour that hold nothing else of the signal are left for what they
+        // are to the ratsnest: copper of the signal that nothing needs to reach.
+        if (own && OnlyPolygons(group))
+          continue;
+        const cContour* fill = own ? own.get() : polygon->GetCalculatedData();
         const bool ownPiece = segmentUsed || (fill && (fill->GetFlags() & cContour::EngineOuter));
         tSegment* target = ownPiece ? segment : firstSegment;
         fixed(*target);
         if (plane)
-          AddPlaneRecord(job, *target, *polygon);
+          AddPlaneRecord(job, *target, *polygon, fill);
         else
           MarkYieldingPour(AddPolygon(job, *target, fill, polygon->width / 2, uint32_t(polygon->isolate),
                                       RouterIndex(job, polygon->layer), false),

@@ -8,9 +8,11 @@
 #include "model/layerset.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class cAutoMain;
+class cContour;
 class cDrawWindow;
 class oAny;
 class oBoard;
@@ -34,7 +36,12 @@ void SetRoutingArea(cAutoMain& job, const oBoard& board);
 bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout);
 // The signal's pieces of touching copper become its segments.
 bool AddSignalToLayout(cAutoMain& job, oSignal* boardSignal, tSignal* routerSignal);
-bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& groups, tSignal* routerSignal);
+// pieces, when given, holds for each group the pieces of the polygons' fills that lie in
+// it (the first contour of each piece, by polygon): a polygon adds only those to the
+// group's segment, so that the pieces of a pour that fell apart are joined by the router.
+using tArGroupPieces = std::vector<std::pair<const oAny*, const cContour*>>;
+bool AddSignalGroups(cAutoMain& job, const std::vector<std::vector<oAny*>>& groups, tSignal* routerSignal,
+                     const std::vector<tArGroupPieces>* pieces = nullptr);
 // 1 routed, 0 left out, -1 a layer the drawing does not have.
 int ClassifyLayer(cAutoMain& job, int layer);
 // Moves the span's ends (board layers, in and out) onto routed layers; 0 when none is

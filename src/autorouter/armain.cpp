@@ -83,6 +83,13 @@ void cAutoMain::ResetOnceFlags()
   g_jobQuestionAnswer = 0;
 }
 
+void cAutoMain::KeepOnceAnswer(int answer)
+{
+  g_jobErrorShown = true;
+  g_jobQuestionAsked = true;
+  g_jobQuestionAnswer = answer;
+}
+
 void cAutoMain::ReportJobError(const QString& text)
 {
   if (g_jobErrorShown.exchange(true))

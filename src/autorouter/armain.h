@@ -151,6 +151,9 @@ public:
   static void ReportJobError(const QString& text);
   // Asks once; until the next construction every later call gets that answer.
   static int AskJobQuestion(int buttons, const QString& text);
+  // A job made after one whose questions were answered takes that answer and shows no
+  // error box of its own: its questions are the same.
+  static void KeepOnceAnswer(int answer);
 
   bool WriteLoops(cFile& file) const;
   bool ReadLoops(cFile& file);

@@ -5,6 +5,7 @@
 #include "autorouter/arjob.h"
 #include "autorouter/armain.h"
 #include "autorouter/armain_variants.h"
+#include "autorouter/arpourrepair.h"
 #include "autorouter/arstat.h"
 #include "autorouter/arstore.h"
 #include "autorouter/arvoronoi.h"
@@ -420,6 +421,7 @@ bool ApplyJobResult(cAutoMain& job, oBoard& board, int& unrouted, int& total, bo
   {
     cBusyCursor busy;
     CalculateRatsnest(&board, nullptr, nullptr);
+    JoinFallenPours(job, board);
   }
   ForEachObject(board.GetSignals(), [&](oAny* object) {
     const oSignal* signal = object->ToSignal();

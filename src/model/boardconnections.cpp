@@ -200,18 +200,31 @@ cBoardOverlapListPtr BuildOverlapList(oSignal* signal, const cLayerSet& layers)
 std::vector<std::vector<oAny*>> GetOverlapIslands(cBoardOverlapList* list)
 {
   std::vector<std::vector<oAny*>> islands;
+  for (tOverlapIsland& island : GetOverlapIslandsWithPieces(list))
+    islands.push_back(std::move(island.members));
+  return islands;
+}
+
+std::vector<tOverlapIsland> GetOverlapIslandsWithPieces(cBoardOverlapList* list)
+{
+  std::vector<tOverlapIsland> islands;
   if (!list)
     return islands;
   cOverlapGroup* groups = list->List().BuildGroups();
   for (const cOverlapGroup* group = groups; group; group = group->next) {
-    std::vector<oAny*> members;
+    tOverlapIsland island;
     // Placed copies of contacts belong to the list and die with it; a wire met at both
     // ends is one member.
-    for (const cOverlapItem* item = group->items; item; item = item->next)
-      if (item->object && !item->ownsCopy && std::find(members.begin(), members.end(), item->object) == members.end())
-        members.push_back(item->object);
-    if (!members.empty())
-      islands.push_back(std::move(members));
+    for (const cOverlapItem* item = group->items; item; item = item->next) {
+      if (!item->object || item->ownsCopy)
+        continue;
+      if (std::find(island.members.begin(), island.members.end(), item->object) == island.members.end())
+        island.members.push_back(item->object);
+      if (item->contour)
+        island.pieces.emplace_back(item->object, item->contour);
+    }
+    if (!island.members.empty())
+      islands.push_back(std::move(island));
   }
   FreeOverlapGroups(groups, list->Model());
   return islands;
