@@ -341,3 +341,37 @@ TEST(ArPourYields, AConnectionEndsByAViaIntoItsPlaneOnALayerNotRouted)
           << run.questions[0].toStdString();
     }
 }
+
+// A pour in pieces leaves its pads without their signal. Whether an existing track of S
+// cuts the GND pour in two before the job or the job's own track of S does, the job ends
+// with the pieces joined and says nothing of polygons fallen apart.
+TEST(ArPourYields, APourInPiecesIsJoinedByTheJobOrAfterIt)
+{
+  // S between two bottom SMDs outside the pour, straight across it: a track of S there
+  // leaves GND's through pads G1 and G2 on pieces of their own.
+  const QString pour = YieldPolygonText(4, 1, 36, 29, 16);
+  struct tCase {
+    const char* name;
+    QString existing;
+  };
+  const tCase cases[] = {
+      {"the job's track of S cuts the pour", QString()},
+      {"S's track cut the pour before the job", ArWireText(2, 15, 38, 15, 16, 0.4)},
+  };
+  for (const tCase& c : cases)
+    for (int vorUdodad : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.name << (vorUdodad ? ", VorUdodad first" : ", classic job"));
+      const std::vector<tYieldPart> parts = {
+          {"S1", "B", 2, 15}, {"S2", "B", 38, 15}, {"G1", "P", 20, 25}, {"G2", "P", 20, 5}};
+      const std::vector<std::pair<QStringList, QString>> signalList = {
+          {{QStringLiteral("S"), QStringLiteral("S1"), QStringLiteral("S2")}, c.existing},
+          {{QStringLiteral("GND"), QStringLiteral("G1"), QStringLiteral("G2")}, pour}};
+      const tYieldRun run = RunYieldBoard(YieldBoardText(parts, signalList, QString(), "(1*16)"), {1, 16}, vorUdodad,
+                                          {QStringLiteral("S"), QStringLiteral("GND")});
+      EXPECT_TRUE(run.readsBack);
+      EXPECT_EQ(run.copper.at(QStringLiteral("S")).airwires, 0);
+      EXPECT_EQ(run.copper.at(QStringLiteral("GND")).airwires, 0) << run.finished.toStdString();
+      EXPECT_TRUE(run.finished.startsWith(QStringLiteral("100.0% finished"))) << run.finished.toStdString();
+      EXPECT_EQ(YieldFindingCount(run), 0) << YieldFindingsText(run).toStdString();
+    }
+}

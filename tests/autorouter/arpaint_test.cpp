@@ -2,6 +2,7 @@
 #include "autorouter/armain.h"
 #include "autorouter/arpaint.h"
 #include "autorouter/arstruct.h"
+#include "checks/dfvias.h"
 #include "geometry/contour.h"
 
 #include <gtest/gtest.h>
@@ -178,15 +179,24 @@ TEST(ArPaint, RemovingASignalRightAfterAddingItRestoresEveryByte)
   EXPECT_FALSE(exact);
 }
 
-TEST(ArPaint, APadsOwnPolygonCostsWhereItLiesAndAnyOtherBlocks)
+TEST(ArPaint, APadsOwnPolygonAndAPourCostWhereTheyLieAndAnyOtherBlocks)
 {
-  for (bool ownShape : {true, false}) {
-    SCOPED_TRACE(ownShape ? "part of a pad's shape" : "a polygon of copper");
+  struct tCase {
+    const char* name;
+    bool ownShape;
+    uint8_t pour;
+    bool costs;
+  };
+  const tCase cases[] = {{"part of a pad's shape", true, 0, true},
+                         {"a pour of the signal, poured again after the job", false, kArPourYields, true},
+                         {"a polygon of copper", false, 0, false}};
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
     tPaintBoard board;
     board.w.cfPolygon = 7;
     tSignal* signal = board.Signal(1, 1);
     tContourList square = PaintSquare(30, 20);
-    AddPolygon(board.job, *signal->segments, square.get(), 0, 0, 0, ownShape);
+    AddPolygon(board.job, *signal->segments, square.get(), 0, 0, 0, c.ownShape)->pour = c.pour;
     AddSignalToMatrix(board.job, *signal);
     int blocked = 0, costly = 0, inside = 0;
     for (int y = 0; y <= board.job.matrix.MaxY(); ++y)
@@ -196,8 +206,8 @@ TEST(ArPaint, APadsOwnPolygonCostsWhereItLiesAndAnyOtherBlocks)
         inside += in;
         costly += in && board.job.matrix.GetCost(x, y, 0) >= 7;
       }
-    if (ownShape) {
-      EXPECT_EQ(blocked, 0);
+    if (c.costs) {
+      EXPECT_EQ(blocked, 0) << "no keep-out for wires or vias";
       EXPECT_EQ(costly, inside) << "every cell of its area costs cfPolygon";
     } else {
       EXPECT_GE(blocked, inside);
@@ -205,6 +215,80 @@ TEST(ArPaint, APadsOwnPolygonCostsWhereItLiesAndAnyOtherBlocks)
     }
     EXPECT_EQ(board.job.matrix.GetCell(40, 40, 1), 0) << "nothing on the other layer";
   }
+}
+
+// To its own signal a pour stays what it was: its area is the connection's target.
+TEST(ArPaint, APourIsATargetOfItsOwnSignal)
+{
+  for (uint8_t pour : {uint8_t(0), uint8_t(kArPourYields)}) {
+    SCOPED_TRACE(pour ? "a pour" : "a polygon");
+    tPaintBoard board;
+    tSignal* signal = board.Signal(1, 1);
+    tContourList square = PaintSquare(30, 20);
+    AddPolygon(board.job, *signal->segments, square.get(), 0, 0, 0, false)->pour = pour;
+    SetChainFlags(*signal->segments, kSegKindMask, kSegTarget);
+    AddSignalToMatrix(board.job, *signal);
+    EXPECT_TRUE(board.job.paint.targetPainted);
+    EXPECT_EQ(board.job.matrix.GetCell(40, 40, 0) & 0x0F, kArTerminal);
+    EXPECT_EQ(board.job.matrix.GetCell(40, 40, 1), 0);
+  }
+}
+
+// A plane lies on a layer the job does not route: to other signals it is nothing; to its
+// own signal the cells of the routed layers where a via into it keeps inside its copper
+// and clear of everything else become target cells, and painting it out again leaves
+// the matrix as it was, whatever was painted since.
+TEST(ArPaint, APlaneOnALayerNotRoutedIsAViaTargetOfItsOwnSignalOnly)
+{
+  tPaintBoard board;
+  cViaSpanTable& spans = board.job.ViaSpanTable();
+  SetViaSpanDefaults(spans);
+  ASSERT_TRUE(SetViaSpanEntry(spans, 0, 1, MakeViaSpan(0, 1)));
+  ASSERT_TRUE(SetViaSpanEntry(spans, 1, 0, MakeViaSpan(0, 1)));
+  tSignal* other = board.Signal(2, 1);
+  uint16_t rotation = 0;
+  // A pad of another signal in the plane: no via of the plane's signal beside it.
+  AddPad(board.job, *other->segments, 45 * kPaintGrid, 45 * kPaintGrid, 96000, 96000, 96000, 48000, 1, 1, rotation,
+         0);
+  AddSignalToMatrix(board.job, *other);
+  const std::vector<uint8_t> withoutPlane = board.Bytes();
+  tSignal* signal = board.Signal(1, 2);
+  tContourList square = PaintSquare(30, 20);
+  tArPolygon* plane = AddPolygon(board.job, *signal->segments, square.get(), 0, 0, 0, false);
+  plane->pour = kArPourYields | kArPourPlane;
+  plane->planeLayer = 2;
+  AddPad(board.job, *signal->segments->next, 70 * kPaintGrid, 70 * kPaintGrid, 48000, 48000, 48000, 24000, 1, 1,
+         rotation, 0);
+
+  AddSignalToMatrix(board.job, *signal);
+  RemoveSignalFromMatrix(board.job, *signal);
+  EXPECT_EQ(board.Bytes(), withoutPlane) << "as an obstacle the plane paints nothing";
+
+  SetChainFlags(*signal->segments, kSegKindMask, kSegTarget);
+  SetChainFlags(*signal->segments->next, kSegKindMask, kSegStart);
+  AddSignalToMatrix(board.job, *signal);
+  EXPECT_TRUE(board.job.paint.targetPainted);
+  const auto terminal = [&](int x, int y, int l) { return (board.job.matrix.GetCell(x, y, l) & 0x0F) == kArTerminal; };
+  for (int l = 0; l < 2; ++l) {
+    SCOPED_TRACE(testing::Message() << "router layer " << l);
+    EXPECT_TRUE(terminal(35, 35, l));
+    EXPECT_FALSE(terminal(30, 40, l)) << "on the plane's edge a via leaves its copper";
+    EXPECT_FALSE(terminal(45, 45, l)) << "the other signal's pad";
+    EXPECT_FALSE(terminal(46, 45, l)) << "beside the other signal's pad";
+    EXPECT_FALSE(terminal(55, 55, l)) << "outside the plane";
+  }
+  int32_t x = 0, y = 0;
+  bool differs = true;
+  EXPECT_EQ(FindTerminalHit(board.job, *signal, 35, 35, 1, x, y, differs), signal->segments);
+  EXPECT_EQ(board.job.paint.hitPlane, plane);
+  EXPECT_FALSE(differs) << "the via stands on the cell";
+  // The other signal taken out and put back meanwhile, as a rip-up does.
+  RemoveSignalFromMatrix(board.job, *other);
+  AddSignalToMatrix(board.job, *other);
+  RemoveSignalFromMatrix(board.job, *signal);
+  EXPECT_EQ(board.Bytes(), withoutPlane);
+  EXPECT_FALSE(FindTerminalHit(board.job, *signal, 55, 55, 1, x, y, differs));
+  EXPECT_EQ(board.job.paint.hitPlane, nullptr);
 }
 
 TEST(ArPaint, OnlyTheCellsWithinOneGridOfATargetPadsCentreBecomeTerminals)

@@ -98,11 +98,14 @@ QString DescribeSegment(const tSegment& s)
     const QByteArray data = p->contour ? QByteArray(reinterpret_cast<const char*>(p->contour),
                                                     int(GetContourListSize(p->contour)))
                                        : QByteArray();
-    out << QStringLiteral("polygon h%1 i%2 l%3 s%4 %5")
+    // What a pour is to the router, where it is one.
+    const QString pour = p->pour || p->planeLayer ? QStringLiteral(" p%1 b%2").arg(p->pour).arg(p->planeLayer) : QString();
+    out << QStringLiteral("polygon h%1 i%2 l%3 s%4%5 %6")
                .arg(p->halfWidth)
                .arg(p->isolate)
                .arg(p->layer)
                .arg(p->shape)
+               .arg(pour)
                .arg(QString::fromLatin1(data.toHex()));
   }
   for (const tCircle* c = s.circles; c; c = c->next)
@@ -180,7 +183,9 @@ void FillLayout(cAutoMain& job)
   AddSmd(job, *fixed, 9000, 9000, 400, 200, 0, 25, rotation, 0);
   AddArc(job, *fixed, 10000, 9000, 9000, 10000, 9000, 9000, 80, 0, true, true, false);
   tContourList square = Square(0, 0, 800);
-  AddPolygon(job, *fixed, square.get(), 40, 12, 1, false);
+  tArPolygon* plane = AddPolygon(job, *fixed, square.get(), 40, 12, 1, false);
+  plane->pour = kArPourYields | kArPourPlane;
+  plane->planeLayer = 2;
   tArPolygon* bare = AddPolygon(job, *fixed, square.get(), 10, 0, 0, true);
   std::free(bare->contour);
   bare->contour = nullptr;
@@ -707,6 +712,7 @@ TEST(ArLayout, AWrittenLayoutReadsBackTheSame)
   const QString before = Describe(*job.layout);
   ASSERT_TRUE(before.contains(QLatin1String("chained")));
   ASSERT_TRUE(before.contains(QLatin1String("polygon h10 i0 l0 s1 \n"))) << "a polygon without contour data";
+  ASSERT_TRUE(before.contains(QLatin1String("polygon h40 i12 l1 s0 p3 b2 "))) << "a plane of board layer 2";
   WriteToBytes(job, path);
 
   cAutoMain reader(1);
