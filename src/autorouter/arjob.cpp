@@ -242,9 +242,8 @@ void AddPlaneRecord(cAutoMain& job, tSegment& segment, const oPolygon& polygon, 
 }
 
 // The pieces of the polygon's fill that the group holds, as a list of their own in own;
-// false when it holds none of them, though other groups do: the polygon then stands in
-// this group for its outline alone. own stays empty when the group holds every piece
-// (or the pieces are not known).
+// false when it holds none of them though other groups do (its copper lies there). own
+// stays empty when the group holds every piece, or the pieces are not known.
 bool PiecesInGroup(const oPolygon& polygon, const std::vector<tArGroupPieces>& pieces, size_t group,
                    tContourList& own)
 {
@@ -312,9 +311,9 @@ QString UnroutedPlanesNote(const cAutoMain& job, const oBoard& board)
   };
   QString note;
   if (!reached.IsEmpty())
-    note += TR("\n\nNo tracks are routed on layer %1: its pours are reached by vias only.").arg(list(reached));
+    note += TR("\n\nPours on layer %1 are reached by vias only: no track is routed there.").arg(list(reached));
   if (!unreached.IsEmpty())
-    note += TR("\n\nThe pours on layer %1 will not be reached: no via of the layer setup gets there.")
+    note += TR("\n\nPours on layer %1 will not be reached: no via of the layer setup gets there.")
                 .arg(list(unreached));
   note += TR("\n\nTo route on a layer, give it a direction other than N/A in the autorouter's setup "
              "(the layer must be in the layer setup of the design rules).");

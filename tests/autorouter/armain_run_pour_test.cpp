@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
 #include <random>
 #include <utility>
 #include <vector>
@@ -162,6 +163,42 @@ TEST(ArJobRunPour, AutoInTheConsoleEndsOnBoardsWithPours)
       run.drawing->GetBoard()->CalculatePolygons(true, 0, true, IdentityTransformation);
       CalculateRatsnest(run.drawing->GetBoard(), nullptr, nullptr);
       EXPECT_EQ(CountBoardCopper(*run.drawing->GetBoard()).airwires, 0);
+    }
+  }
+}
+
+// The crowded board of 28 three-pin signals with its GND pour over the whole bottom, the
+// pour poured again around the job's copper: the job finishes at least what it finishes
+// without the pour, GND's pads stay on its pour, and the check finds nothing more.
+TEST(ArJobRunPour, AGroundPourOverACrowdedBoardCostsItNoConnection)
+{
+  for (int vorUdodad : {0, 1}) {
+    SCOPED_TRACE(vorUdodad ? "VorUdodad first" : "classic job");
+    double completion[2] = {0, 0};
+    std::map<int, int> findings[2];
+    for (const bool pour : {false, true}) {
+      tArRunBoard board(CrowdedThreePinBoardText(pour, 12, 28), QStringLiteral("crowded.brd"), 0);
+      const int connections = OpenAirwires(board);
+      ASSERT_GE(connections, 56);
+      tArPassList& passes = board.board()->GetAutorouterParams().Passes();
+      ASSERT_FALSE(passes.empty());
+      passes.front().VorUdodadVariant = vorUdodad;
+      passes.front().Efforts = 0;
+      cMessageAnswers answers;
+      tAnsweredRun dialog;
+      board.Type(QStringLiteral("AUTO;"));
+      ASSERT_FALSE(dialog.answer.routed.isEmpty());
+      const int open = OpenAirwires(board);
+      completion[pour] = 100.0 * (connections - open) / connections;
+      findings[pour] = ArDrcFindingsByKind(*board.drawing());
+      if (pour) {
+        EXPECT_EQ(board.Airwires(QStringLiteral("GND")), 0) << "every GND pad on its pour";
+      }
+    }
+    EXPECT_GE(completion[1], completion[0]);
+    for (const auto& [kind, count] : findings[1]) {
+      const auto other = findings[0].find(kind);
+      EXPECT_LE(count, other == findings[0].end() ? 0 : other->second) << "findings of kind " << kind;
     }
   }
 }

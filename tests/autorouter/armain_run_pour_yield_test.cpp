@@ -326,7 +326,7 @@ TEST(ArPourYields, AConnectionEndsByAViaIntoItsPlaneOnALayerNotRouted)
       const tYieldCopper& ground = run.copper.at(QStringLiteral("GND"));
       EXPECT_EQ(run.copper.at(QStringLiteral("S")).airwires, 0);
       if (c.reached) {
-        EXPECT_TRUE(run.questions[0].contains(QStringLiteral("its pours are reached by vias only")))
+        EXPECT_TRUE(run.questions[0].contains(QStringLiteral("Pours on layer 2 are reached by vias only")))
             << run.questions[0].toStdString();
         EXPECT_EQ(ground.vias, 4) << "one via into the plane for each SMD";
         EXPECT_LT(ground.wireMm, 4 * 2.0) << "short tracks to the vias";
@@ -334,7 +334,7 @@ TEST(ArPourYields, AConnectionEndsByAViaIntoItsPlaneOnALayerNotRouted)
         EXPECT_TRUE(run.finished.startsWith(QStringLiteral("100.0% finished"))) << run.finished.toStdString();
         EXPECT_EQ(YieldFindingCount(run), 0) << YieldFindingsText(run).toStdString();
       } else {
-        EXPECT_TRUE(run.questions[0].contains(QStringLiteral("will not be reached"))) << run.questions[0].toStdString();
+        EXPECT_TRUE(run.questions[0].contains(QStringLiteral("Pours on layer 2 will not be reached"))) << run.questions[0].toStdString();
         EXPECT_EQ(ground.vias + run.copper.at(QStringLiteral("S")).vias, 0) << "the rules allow no via here";
       }
       EXPECT_TRUE(run.questions[0].contains(QStringLiteral("give it a direction other than N/A")))

@@ -3,7 +3,10 @@
 // the pours and repainted only what a net class changes. The fingerprints were taken
 // from runs of that router on these very boards (Release build, one pool thread): HashText
 // of the board's signals section, of the last "% finished" text and of the statistics
-// file with its path and clock times blanked (ArStatisticsWithoutTimes).
+// file with its path and clock times blanked (ArStatisticsWithoutTimes). Those of the
+// boards with a pour of GND over other signals' routes are of the router that takes such
+// a pour for a cost, not a keep-out (the seeded board of 20 elements ends at 95.8 %, not
+// 75.0 %).
 #include "ar_auto_outcome.h"
 #include "seeded_board.h"
 
@@ -54,11 +57,11 @@ TEST(ArJobRunResults, SmallBoardsWithAndWithoutPoursGiveTheCopperAndStatisticsTh
 {
   const tResultCase cases[] = {
       {"routing board 1, 12 nets", 1, 12, false, 0, 0, 0xd2be4a479db29a19ull, 0x50b701727a7f5b23ull, 0xd57129892c6359eeull},
-      {"routing board 1, 12 nets, bottom pour", 1, 12, true, 0, 0, 0xf32a1081ff51a9a5ull, 0x50b701727a7f5b23ull, 0x615aac8fd9a3e5dbull},
+      {"routing board 1, 12 nets, bottom pour", 1, 12, true, 0, 0, 0xf32a1081ff51a9a5ull, 0x50b701727a7f5b23ull, 0xe2c4628c644611b9ull},
       {"routing board 2, 20 nets", 2, 20, false, 0, 0, 0x746f8f7ab7283100ull, 0x50b701727a7f5b23ull, 0xa8e2ea0234e31b62ull},
-      {"routing board 2, 20 nets, bottom pour", 2, 20, true, 0, 0, 0xa56601ed385ddfe3ull, 0x50b701727a7f5b23ull, 0xb904b222a55eddc2ull},
+      {"routing board 2, 20 nets, bottom pour", 2, 20, true, 0, 0, 0xc4eb2dee807589b1ull, 0x50b701727a7f5b23ull, 0xfa8423ebd94f7c6ull},
       {"seeded board, 12 elements, 2 pours", 1, 0, false, 12, 2, 0x120ec103e96a4c37ull, 0x50b701727a7f5b23ull, 0x880d296298e8ba8aull},
-      {"seeded board, 20 elements, 3 pours", 3, 0, false, 20, 3, 0x98190d016cde7b21ull, 0x7053d9cbfc92b7c6ull, 0x384143206a3f1b75ull},
+      {"seeded board, 20 elements, 3 pours", 3, 0, false, 20, 3, 0xaa0e3b09418d95faull, 0x3001e000872cd29cull, 0x230bfc2ac9e805b8ull},
   };
   for (const tResultCase& c : cases) {
     SCOPED_TRACE(c.name);
