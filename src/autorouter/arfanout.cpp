@@ -417,6 +417,10 @@ private:
 
   bool PolygonFits(const tArPolygon& polygon)
   {
+    // Another signal's pour is poured again around the via once the job ends; a plane
+    // lies on a layer the matrix has none of, and its own signal's vias reach it.
+    if ((polygon.pour & kArPourPlane) || ((polygon.pour & kArPourYields) && !m_sameSignal))
+      return true;
     int32_t minX, minY, maxX, maxY;
     if (!polygon.contour || !polygon.contour->GetBounds(minX, minY, maxX, maxY, true))
       return true;

@@ -283,7 +283,8 @@ bool OnlyPolygons(const std::vector<oAny*>& group)
   return std::all_of(group.begin(), group.end(), [](oAny* object) { return object->ToPolygon() != nullptr; });
 }
 
-// What the question on layers not routed adds for the pours of signals on them.
+// What the question on layers not routed adds for the pours of signals on them, before
+// it asks; nothing when there are none.
 QString UnroutedPlanesNote(const cAutoMain& job, const oBoard& board)
 {
   cLayerSet reached, unreached;
@@ -310,6 +311,8 @@ QString UnroutedPlanesNote(const cAutoMain& job, const oBoard& board)
     return layers.join(QStringLiteral(", "));
   };
   QString note;
+  if (reached.IsEmpty() && unreached.IsEmpty())
+    return note;
   if (!reached.IsEmpty())
     note += TR("\n\nPours on layer %1 are reached by vias only: no track is routed there.").arg(list(reached));
   if (!unreached.IsEmpty())
@@ -656,9 +659,9 @@ bool BuildLayout(cAutoMain& job, oBoard& board, tLayout*& layout)
       cAutoMain::AskJobQuestion(
           mkWarning | mbYes | mbNo | mkSecondIsDefault,
           TR("Layer %1 used but not enabled!\n\nObjects therein may collide with vias placed "
-             "by the autorouter.\n\nDo you wish to run the autorouter anyway?")
+             "by the autorouter.")
                   .arg(unrouted.join(QStringLiteral(", "))) +
-              UnroutedPlanesNote(job, board)) != mbYes)
+              UnroutedPlanesNote(job, board) + TR("\n\nDo you wish to run the autorouter anyway?")) != mbYes)
     return false;
   if (!pairs.isEmpty()) {
     pairs.removeDuplicates();

@@ -231,6 +231,59 @@ TEST(ArFanout, TheRulesAndOtherCopperKeepTheViasOut)
   }
 }
 
+// A square polygon from (x1, y1) to (x2, y2) mm, closed as the polygon engine closes
+// its fills.
+tContourList FanoutSquare(double x1, double y1, double x2, double y2)
+{
+  tContourList list(NewContour(16));
+  list->count = 0;
+  list->flags = cContour::PolygonStart | cContour::EngineOuter;
+  list->AddPoint(FanoutMm(x1), FanoutMm(y1));
+  list->AddPoint(FanoutMm(x1), FanoutMm(y2));
+  list->AddPoint(FanoutMm(x2), FanoutMm(y2));
+  list->AddPoint(FanoutMm(x2), FanoutMm(y1));
+  list->AddPoint(FanoutMm(x1), FanoutMm(y1));
+  list->Close(-1);
+  return list;
+}
+
+// A polygon of another signal over the whole field, on the balls' layer or the other
+// one: a copper polygon that is not poured again keeps the via out; a pour, poured again
+// around the via once the job ends, does not, nor does a plane on a layer the job does
+// not route (its record's layer is a stand-in).
+TEST(ArFanout, AnotherSignalsPourIsAPlaceForTheVia)
+{
+  struct tCase {
+    const char* label;
+    uint8_t pour;
+    int vias;
+  };
+  const tCase cases[] = {
+      {"a copper polygon", 0, 0},
+      {"a pour", kArPourYields, 1},
+      {"a plane on a layer not routed", kArPourYields | kArPourPlane, 1},
+  };
+  for (const tCase& c : cases)
+    for (int layer : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.label << " on router layer " << layer);
+      tFanoutBoard board;
+      board.Field(3);
+      tSignal* other = NewSignal(board.job, *board.job.layout, 99, 0, false);
+      tSegment* part = NewSegment(board.job, other->segments);
+      const tContourList square = FanoutSquare(8, 8, 12, 12);
+      tArPolygon* polygon =
+          AddPolygon(board.job, *part, square.get(), FanoutMm(0.1), uint32_t(FanoutMm(0.2)), layer, false);
+      ASSERT_TRUE(polygon);
+      polygon->pour = c.pour;
+      if (c.pour & kArPourPlane)
+        polygon->planeLayer = 2;
+      EXPECT_EQ(FanOutEnclosedSmds(board.job), c.vias);
+      const tFanoutBoard::tBall* middle = board.BallAt(kFanoutMiddle, kFanoutMiddle);
+      ASSERT_TRUE(middle);
+      EXPECT_EQ(FanoutViaCount(*middle->part), c.vias);
+    }
+}
+
 // After routing, a via that no other copper of its signal reaches goes; its wire goes
 // with it, or is cut back to the farthest route that ends on it. Copper that meets the
 // wire in another way leaves both.

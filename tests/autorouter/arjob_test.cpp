@@ -238,6 +238,11 @@ TEST(ArSetup, RoutingLayersViaSpansAndTheQuestionOnLayersNotRouted)
     } else {
       ASSERT_EQ(texts.size(), 1) << texts.join(QLatin1Char('|')).toStdString();
       EXPECT_TRUE(texts[0].contains(c.question)) << texts[0].toStdString();
+      // Without pours on those layers the question says nothing of them.
+      EXPECT_TRUE(texts[0].endsWith(QStringLiteral(" used but not enabled!\n\nObjects therein may collide with vias "
+                                                   "placed by the autorouter.\n\nDo you wish to run the autorouter "
+                                                   "anyway?")))
+          << texts[0].toStdString();
       EXPECT_EQ(board.answers.Messages()[0].flags, mkWarning | mbYes | mbNo | mkSecondIsDefault)
           << "No is the default";
     }

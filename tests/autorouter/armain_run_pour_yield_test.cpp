@@ -339,6 +339,14 @@ TEST(ArPourYields, AConnectionEndsByAViaIntoItsPlaneOnALayerNotRouted)
       }
       EXPECT_TRUE(run.questions[0].contains(QStringLiteral("give it a direction other than N/A")))
           << run.questions[0].toStdString();
+      // What it says of the planes comes before it asks.
+      EXPECT_TRUE(run.questions[0].endsWith(QStringLiteral(
+          "by the autorouter.\n\nPours on layer 2 %1\n\nTo route on a layer, give it a direction other than N/A in "
+          "the autorouter's setup (the layer must be in the layer setup of the design rules).\n\nDo you wish to run "
+          "the autorouter anyway?")
+                                                  .arg(c.reached ? QStringLiteral("are reached by vias only: no track is routed there.")
+                                                                 : QStringLiteral("will not be reached: no via of the layer setup gets there."))))
+          << run.questions[0].toStdString();
     }
 }
 
