@@ -138,6 +138,9 @@ struct tYieldRun {
   int groundContours = 0;
   bool groundCalculated = false;
   bool readsBack = false;
+  // UNDO gives back the board as it was before AUTO, REDO the board after it, repair
+  // rounds and all.
+  bool undoGivesBack = false, redoGivesBack = false;
 };
 
 // AUTO with effort Low on the routed layers, the VorUdodad variant as given; every
@@ -162,7 +165,9 @@ tYieldRun RunYieldBoard(const QString& text, std::initializer_list<int> routed, 
     passes.front().PrefDir[layer - 1] = ardAny;
   cMessageAnswers answers;
   cStatusTexts status;
+  const QString before = board.Text();
   board.Type(QStringLiteral("AUTO;"));
+  const QString after = board.Text();
   const QStringList finished = status.texts.filter(QStringLiteral("% finished"));
   if (!finished.isEmpty())
     run.finished = finished.last();
@@ -180,6 +185,10 @@ tYieldRun RunYieldBoard(const QString& text, std::initializer_list<int> routed, 
       }
   std::unique_ptr<oDrawing> back(LoadDrawingFromXml(board.path, board.Text(), nullptr));
   run.readsBack = back && back->GetBoard();
+  board.Type(QStringLiteral("UNDO;"));
+  run.undoGivesBack = board.Text() == before;
+  board.Type(QStringLiteral("REDO;"));
+  run.redoGivesBack = board.Text() == after;
   return run;
 }
 
@@ -261,6 +270,8 @@ TEST(ArPourYields, AnotherSignalsPourIsNoKeepOutAndOtherCopperPolygonsAre)
       const QString text = YieldBoardText(c.parts, c.signalList, c.plain, "(1*16)");
       const tYieldRun run = RunYieldBoard(text, c.layers, vorUdodad, {QStringLiteral("S"), QStringLiteral("GND")});
       EXPECT_TRUE(run.readsBack);
+      EXPECT_TRUE(run.undoGivesBack);
+      EXPECT_TRUE(run.redoGivesBack);
       EXPECT_FALSE(run.finished.isEmpty());
       const tYieldCopper& s = run.copper.at(QStringLiteral("S"));
       if (c.routed) {
@@ -319,6 +330,8 @@ TEST(ArPourYields, AConnectionEndsByAViaIntoItsPlaneOnALayerNotRouted)
       const tYieldRun run = RunYieldBoard(YieldBoardText(parts, signalList, QString(), c.setup), {1, 16}, vorUdodad,
                                         {QStringLiteral("GND"), QStringLiteral("S")});
       EXPECT_TRUE(run.readsBack);
+      EXPECT_TRUE(run.undoGivesBack);
+      EXPECT_TRUE(run.redoGivesBack);
       ASSERT_EQ(run.questions.size(), 1) << run.questions.join(QLatin1Char('|')).toStdString() << " "
                                          << run.finished.toStdString();
       EXPECT_TRUE(run.questions[0].startsWith(QStringLiteral("Layer 2 (Route2) used but not enabled!")))
@@ -377,6 +390,8 @@ TEST(ArPourYields, APourInPiecesIsJoinedByTheJobOrAfterIt)
       const tYieldRun run = RunYieldBoard(YieldBoardText(parts, signalList, QString(), "(1*16)"), {1, 16}, vorUdodad,
                                           {QStringLiteral("S"), QStringLiteral("GND")});
       EXPECT_TRUE(run.readsBack);
+      EXPECT_TRUE(run.undoGivesBack);
+      EXPECT_TRUE(run.redoGivesBack);
       EXPECT_EQ(run.copper.at(QStringLiteral("S")).airwires, 0);
       EXPECT_EQ(run.copper.at(QStringLiteral("GND")).airwires, 0) << run.finished.toStdString();
       EXPECT_TRUE(run.finished.startsWith(QStringLiteral("100.0% finished"))) << run.finished.toStdString();
