@@ -303,21 +303,30 @@ QString UnroutedPlanesNote(const cAutoMain& job, const oBoard& board)
         unreached.Insert(polygon->layer);
     }
   });
-  const auto list = [](const cLayerSet& set) {
+  const auto list = [](const cLayerSet& set, int& count) {
     QStringList layers;
     for (int layer = 1; layer <= 16; ++layer)
       if (set.Contains(layer))
         layers << QString::number(layer);
+    count = int(layers.size());
     return layers.join(QStringLiteral(", "));
   };
   QString note;
   if (reached.IsEmpty() && unreached.IsEmpty())
     return note;
-  if (!reached.IsEmpty())
-    note += TR("\n\nPours on layer %1 are reached by vias only: no track is routed there.").arg(list(reached));
-  if (!unreached.IsEmpty())
-    note += TR("\n\nPours on layer %1 will not be reached: no via of the layer setup gets there.")
-                .arg(list(unreached));
+  int count = 0;
+  if (!reached.IsEmpty()) {
+    const QString layers = list(reached, count);
+    note += (count == 1 ? TR("\n\nPours on layer %1 are reached by vias only: no track is routed there.")
+                        : TR("\n\nPours on layers %1 are reached by vias only: no track is routed there."))
+                .arg(layers);
+  }
+  if (!unreached.IsEmpty()) {
+    const QString layers = list(unreached, count);
+    note += (count == 1 ? TR("\n\nPours on layer %1 will not be reached: no via of the layer setup gets there.")
+                        : TR("\n\nPours on layers %1 will not be reached: no via of the layer setup gets there."))
+                .arg(layers);
+  }
   note += TR("\n\nTo route on a layer, give it a direction other than N/A in the autorouter's setup "
              "(the layer must be in the layer setup of the design rules).");
   return note;

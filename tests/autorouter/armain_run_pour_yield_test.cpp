@@ -312,34 +312,39 @@ TEST(ArPourYields, AConnectionEndsByAViaIntoItsPlaneOnALayerNotRouted)
   const std::vector<tYieldPart> parts = {{"G1", "T", 8, 8},    {"G2", "T", 32, 8},   {"G3", "T", 8, 22},
                                          {"G4", "T", 32, 22},  {"G5", "P", 20, 26},  {"S1", "T", 14, 15},
                                          {"S2", "T", 26, 15}};
-  const std::vector<std::pair<QStringList, QString>> signalList = {
-      {{QStringLiteral("GND"), QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3"), QStringLiteral("G4"),
-        QStringLiteral("G5")},
-       YieldPolygonText(1, 1, 39, 29, 2)},
-      {{QStringLiteral("S"), QStringLiteral("S1"), QStringLiteral("S2")}, QString()}};
   struct tCase {
     const char* name;
     const char* setup;
     bool reached;
+    // The plane on layer 2, and one more of GND on layer 15.
+    bool second;
   };
-  const tCase cases[] = {{"through vias", "(1*2*15*16)", true},
-                         {"blind vias 1-2 and 15-16 only", "(1*2)+(15*16)", false}};
+  const tCase cases[] = {{"through vias", "(1*2*15*16)", true, false},
+                         {"blind vias 1-2 and 15-16 only", "(1*2)+(15*16)", false, false},
+                         {"through vias, planes on layers 2 and 15", "(1*2*15*16)", true, true}};
   for (const tCase& c : cases)
     for (int vorUdodad : {0, 1}) {
       SCOPED_TRACE(testing::Message() << c.name << (vorUdodad ? ", VorUdodad first" : ", classic job"));
+      const std::vector<std::pair<QStringList, QString>> signalList = {
+          {{QStringLiteral("GND"), QStringLiteral("G1"), QStringLiteral("G2"), QStringLiteral("G3"),
+            QStringLiteral("G4"), QStringLiteral("G5")},
+           YieldPolygonText(1, 1, 39, 29, 2) + (c.second ? YieldPolygonText(1, 1, 39, 29, 15) : QString())},
+          {{QStringLiteral("S"), QStringLiteral("S1"), QStringLiteral("S2")}, QString()}};
       const tYieldRun run = RunYieldBoard(YieldBoardText(parts, signalList, QString(), c.setup), {1, 16}, vorUdodad,
                                         {QStringLiteral("GND"), QStringLiteral("S")});
+      const QString layers = c.second ? QStringLiteral("layers 2, 15") : QStringLiteral("layer 2");
       EXPECT_TRUE(run.readsBack);
       EXPECT_TRUE(run.undoGivesBack);
       EXPECT_TRUE(run.redoGivesBack);
       ASSERT_EQ(run.questions.size(), 1) << run.questions.join(QLatin1Char('|')).toStdString() << " "
                                          << run.finished.toStdString();
-      EXPECT_TRUE(run.questions[0].startsWith(QStringLiteral("Layer 2 (Route2) used but not enabled!")))
+      EXPECT_TRUE(run.questions[0].startsWith(c.second ? QStringLiteral("Layer 2 (Route2), 15 (Route15) used but not enabled!")
+                                                       : QStringLiteral("Layer 2 (Route2) used but not enabled!")))
           << run.questions[0].toStdString();
       const tYieldCopper& ground = run.copper.at(QStringLiteral("GND"));
       EXPECT_EQ(run.copper.at(QStringLiteral("S")).airwires, 0);
       if (c.reached) {
-        EXPECT_TRUE(run.questions[0].contains(QStringLiteral("Pours on layer 2 are reached by vias only")))
+        EXPECT_TRUE(run.questions[0].contains(QStringLiteral("Pours on %1 are reached by vias only").arg(layers)))
             << run.questions[0].toStdString();
         EXPECT_EQ(ground.vias, 4) << "one via into the plane for each SMD";
         EXPECT_LT(ground.wireMm, 4 * 2.0) << "short tracks to the vias";
@@ -354,11 +359,12 @@ TEST(ArPourYields, AConnectionEndsByAViaIntoItsPlaneOnALayerNotRouted)
           << run.questions[0].toStdString();
       // What it says of the planes comes before it asks.
       EXPECT_TRUE(run.questions[0].endsWith(QStringLiteral(
-          "by the autorouter.\n\nPours on layer 2 %1\n\nTo route on a layer, give it a direction other than N/A in "
+          "by the autorouter.\n\nPours on %2 %1\n\nTo route on a layer, give it a direction other than N/A in "
           "the autorouter's setup (the layer must be in the layer setup of the design rules).\n\nDo you wish to run "
           "the autorouter anyway?")
                                                   .arg(c.reached ? QStringLiteral("are reached by vias only: no track is routed there.")
-                                                                 : QStringLiteral("will not be reached: no via of the layer setup gets there."))))
+                                                                 : QStringLiteral("will not be reached: no via of the layer setup gets there."))
+                                                  .arg(layers)))
           << run.questions[0].toStdString();
     }
 }
