@@ -14,7 +14,6 @@ inline cProcessOptions HeadlessRunOptions(const QString& home)
 {
   cProcessOptions options;
   options.home = home;
-  options.timeoutMs = 60000;
   options.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
   return options;
 }

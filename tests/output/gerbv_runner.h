@@ -23,7 +23,8 @@ inline QString RunGerbv(const QString& gerbv, const QStringList& arguments)
   QProcess process;
   process.setProcessChannelMode(QProcess::MergedChannels);
   process.start(gerbv, arguments);
-  EXPECT_TRUE(process.waitForFinished(60000));
+  // A watchdog only: on a busy machine gerbv may take a minute to start.
+  EXPECT_TRUE(process.waitForFinished(180000));
   QStringList messages;
   for (const QString& line : QString::fromLocal8Bit(process.readAll()).split(QLatin1Char('\n'))) {
     if (line.trimmed().isEmpty() || line.contains(QStringLiteral("Unknown RS-274X extension found %TF%")))

@@ -105,8 +105,7 @@ QString XmlLintErrors(const QString& path)
   const QString lint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
   if (lint.isEmpty())
     return QStringLiteral("xmllint missing");
-  cProcessOptions options;
-  options.timeoutMs = 20000;
+  const cProcessOptions options;
   const cProcessResult run = RunProcess(lint, {QStringLiteral("--noout"), path}, options);
   if (run.exitCode != 0 || !run.standardError.isEmpty())
     return QString::fromUtf8(run.standardError) + QStringLiteral(" exit %1").arg(run.exitCode);

@@ -19,7 +19,10 @@ struct cProcessResult {
 struct cProcessOptions {
   // Written to standard input, which is then closed. Empty: closed at once.
   QByteArray input;
-  int timeoutMs = 60000;
+  // A watchdog against a run that never ends, not a bound on the time a run may take: a
+  // machine short of memory starts a program slowly, and one that shares two cores with
+  // the rest of the suites runs it slowly.
+  int timeoutMs = 180000;
   // Folder used as HOME and for the XDG folders; a fresh temporary one when empty.
   QString home;
   // Variables set (or, with a null value, removed) on top of the test's environment.
