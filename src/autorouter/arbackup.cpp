@@ -38,6 +38,7 @@ bool TimedJobBackup(cAutoMain& job, bool force)
 
 bool SaveBestData(cAutoMain& job)
 {
+  cArTimedShare timed(job, tArTimeShares::best);
   if (!SaveBestState(job))
     return false;
   job.lastBackupTime = StatisticsNow();
@@ -62,6 +63,7 @@ bool FindFirstStart(cAutoMain& job, tSignal*& signal, tSegment*& segment)
 
 bool RestoreBestData(cAutoMain& job, tSignal*& signal, tSegment*& segment)
 {
+  cArTimedShare timed(job, tArTimeShares::best);
   signal = nullptr;
   segment = nullptr;
   // The effort spent on the failed attempt is not undone by going back to its start.

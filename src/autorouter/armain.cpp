@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -425,6 +426,45 @@ bool cAutoMain::ApplyBgaResults()
   return true;
 }
 
+namespace {
+
+int64_t ArClockNs()
+{
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+QMutex g_timeSharesMutex;
+tArTimeShares g_timeShares;
+
+} // namespace
+
+tArTimeShares ArTakeTimeShares()
+{
+  QMutexLocker lock(&g_timeSharesMutex);
+  const tArTimeShares taken = g_timeShares;
+  g_timeShares = tArTimeShares();
+  return taken;
+}
+
+cArTimedShare::cArTimedShare(cAutoMain& job, tArTimeShares::eShare share) : m_job(job)
+{
+  if (job.timedShare >= 0)
+    return;
+  m_share = share;
+  job.timedShare = share;
+  m_start = ArClockNs();
+}
+
+cArTimedShare::~cArTimedShare()
+{
+  if (m_share < 0)
+    return;
+  m_job.timeShares.ns[m_share] += ArClockNs() - m_start;
+  ++m_job.timeShares.calls[m_share];
+  m_job.timedShare = -1;
+}
+
 void cAutoMain::run()
 {
   {
@@ -432,7 +472,16 @@ void cAutoMain::run()
     m_state = arsRunning;
     emit started();
   }
+  timeShares = tArTimeShares();
+  timedShare = -1;
+  const int64_t start = ArClockNs();
   const int result = RunJob(*this);
+  timeShares.runNs = ArClockNs() - start;
+  timeShares.runs = 1;
+  {
+    QMutexLocker lock(&g_timeSharesMutex);
+    g_timeShares.Add(timeShares);
+  }
   m_runResult = result;
   QMutexLocker lock(&m_mutex);
   m_state = result == -1 ? arsError : arsCompleted;
@@ -718,6 +767,7 @@ bool JobLoop(cAutoMain& job)
   job.matrix.FreeMatrix();
   job.polygonCells.Clear();
   job.planeTargets.Clear();
+  job.outlineCells.Clear();
   if (failed) {
     job.Loops.JobNeedsProcessing = 1;
     return false;

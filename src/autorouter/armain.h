@@ -132,6 +132,33 @@ enum eArJobState : int32_t {
 // The routing mark of a board signal: the signals a run routes.
 constexpr uint32_t kArRoutingMark = 0x4000;
 
+// Where a job's time went, for the speed records: the searches for a connection to rip
+// up (with their set-up and the matrix put back after them), the maze searches, the
+// painting of the matrix (signals put in and taken out, regions and the whole matrix
+// painted anew) and keeping and bringing back the best result. A call within one of
+// these counts with the outer one only.
+struct tArTimeShares {
+  enum eShare { probe, maze, paint, best, kinds };
+  int64_t ns[kinds] = {};
+  uint64_t calls[kinds] = {};
+  // The jobs' runs from start to end.
+  int64_t runNs = 0;
+  uint64_t runs = 0;
+  void Add(const tArTimeShares& o)
+  {
+    for (int k = 0; k < kinds; ++k) {
+      ns[k] += o.ns[k];
+      calls[k] += o.calls[k];
+    }
+    runNs += o.runNs;
+    runs += o.runs;
+  }
+};
+
+// The time shares of the jobs that ran to their end since the last call, summed; for
+// the speed records.
+tArTimeShares ArTakeTimeShares();
+
 class cAutoMain : public QObject, public QRunnable, public cArParams {
   Q_OBJECT
 public:
@@ -329,6 +356,13 @@ public:
   tArPolygonCells polygonCells;
   // The via cells of the planes of the signal being routed.
   tArPlaneTargets planeTargets;
+  // The cells the outlines of the other objects were rasterised into, painted from
+  // there again; false rasterises every outline (the same cells, slower).
+  cArOutlineCells outlineCells;
+  bool keepOutlineCells = true;
+  tArTimeShares timeShares;
+  // The share being timed, -1 for none.
+  int timedShare = -1;
   tArSearchState search;
   tArFillState fill;
   tArPaintContext paint;
@@ -399,6 +433,21 @@ private:
   cEditorWindow* m_editorWindow = nullptr;
   std::vector<int32_t> m_netClassKeys;
   bool m_drewLayout = false;
+};
+
+// Times its life as one call of a share of the job's time, unless a share is timed
+// already.
+class cArTimedShare {
+public:
+  cArTimedShare(cAutoMain& job, tArTimeShares::eShare share);
+  ~cArTimedShare();
+  cArTimedShare(const cArTimedShare&) = delete;
+  cArTimedShare& operator=(const cArTimedShare&) = delete;
+
+private:
+  cAutoMain& m_job;
+  int m_share = -1;
+  int64_t m_start = 0;
 };
 
 // The job's wires and vias on the canvas while it runs: a pseudo object the canvas

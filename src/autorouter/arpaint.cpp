@@ -177,6 +177,106 @@ using tOutline = std::function<cContour*(cContour* at, int32_t grow)>;
 
 // The wire keep-out grown by first and the via keep-out by second into the cells: in
 // the diagonal pass only the first, with the corner marks.
+void RasteriseOutlines(cAutoMain& job, cContour* store)
+{
+  if (job.paint.passKind == 4)
+    MarkContourCorners(job, store);
+  else
+    FillContoursInGrid(job, store);
+}
+
+// The painting of a record: cells of tiles the clip leaves out are passed by, as the
+// painter's cell operation would change nothing there.
+void ReplayOutlineCells(cAutoMain& job, const tArPaintLog::tRun* runs, size_t count)
+{
+  const bool clipped = !job.matrix.Unclipped();
+  for (size_t r = 0; r < count; ++r) {
+    const tArPaintLog::tRun& run = runs[r];
+    const int dx = run.along == 1 ? 1 : 0, dy = run.along == 2 ? 1 : 0;
+    for (int k = 0; k < int(run.count); ++k) {
+      const int x = run.x + k * dx, y = run.y + k * dy;
+      if (clipped && job.matrix.ClipsOut(x, y)) {
+        const int inTile = (kArTileSize - 1) - ((dx ? x : y) & (kArTileSize - 1));
+        k += (dx | dy) ? inTile : 0;
+        continue;
+      }
+      job.PaintCell(x, y, run.kind);
+    }
+  }
+}
+
+// The contours in the store are rasterised, or painted from the record of an earlier
+// rasterising of the same contours in the same way. A rasterising under a clip leaves
+// out the lines that reach no writable tile, so it is recorded dry, without the clip,
+// and then painted from its record. Under a clip a terminal's pad is rasterised as it
+// is: every cell of a line that is painted takes part in finding the terminal's cell.
+// While a polygon's painting is recorded its cells go into that record.
+void PaintOutlineCells(cAutoMain& job, cContour* store)
+{
+  tArRepaintRecords& records = job.repaintRecords;
+  cArMatrix& matrix = job.matrix;
+  cArOutlineCells& cells = job.outlineCells;
+  const bool clipped = !matrix.Unclipped();
+  if (!job.keepOutlineCells || records.log || (clipped && job.paint.terminalCore)) {
+    ++cells.unrecorded;
+    RasteriseOutlines(job, store);
+    return;
+  }
+  cArOutlineCells::tFrame frame;
+  frame.grid = PaintGrid(job);
+  frame.originX = job.GridOriginX();
+  frame.originY = job.GridOriginY();
+  frame.margin = job.GridMargin();
+  frame.maxX = matrix.MaxX();
+  frame.maxY = matrix.MaxY();
+  cells.UseFrame(frame);
+  // The key: the contours' records up to their terminator, then how they are rasterised
+  // (the corner marks of the diagonal pass, or the fill, whose thin runs depend on
+  // whether the mode paints obstacles).
+  size_t words = 0;
+  for (const cContour* c = store; !c->IsTerminator(); c = c->Next())
+    words += 2 * size_t(c->GetCount() + 1);
+  int32_t* key = store->Records();
+  const int32_t way = job.paint.passKind == 4 ? 2 : job.paint.mode == 0 ? 0 : 1;
+  // The terminator's count (0) stands in the key's last word, and the way in the one
+  // after it; the store has room for both.
+  const int32_t kept = key[words + 1];
+  key[words + 1] = way;
+  words += 2;
+  size_t count = 0;
+  const tArPaintLog::tRun* found = cells.Find(key, words, count);
+  if (found) {
+    key[words - 1] = kept;
+    ++cells.replayed;
+    ReplayOutlineCells(job, found, count);
+    return;
+  }
+  // The key is read off the store again when the rasterising has turned it.
+  std::vector<int32_t> copy(key, key + words);
+  key[words - 1] = kept;
+  tArPaintLog& log = cells.scratch;
+  log.runs.clear();
+  log.stepStart.clear();
+  log.stepMode.clear();
+  log.mode = nullptr;
+  log.incomplete = false;
+  log.dry = clipped;
+  log.maxX = matrix.MaxX();
+  log.maxY = matrix.MaxY();
+  log.BeginStep();
+  const uint8_t* clip = clipped ? matrix.SuspendClip() : nullptr;
+  records.log = &log;
+  RasteriseOutlines(job, store);
+  records.log = nullptr;
+  if (clipped)
+    matrix.ResumeClip(clip);
+  log.dry = false;
+  ++cells.recorded;
+  cells.Keep(copy.data(), copy.size(), log.runs);
+  if (clipped)
+    ReplayOutlineCells(job, log.runs.data(), log.runs.size());
+}
+
 void PaintOutlines(cAutoMain& job, const tOutline& outline, int32_t first, int32_t second, bool onlyFirst)
 {
   ArPaintStep(job.repaintRecords, job.matrix, [&] {
@@ -184,13 +284,9 @@ void PaintOutlines(cAutoMain& job, const tOutline& outline, int32_t first, int32
     if (!store)
       return;
     cContour* at = outline(store.get(), first);
-    if (job.paint.passKind == 4) {
-      MarkContourCorners(job, store.get());
-      return;
-    }
-    if (!onlyFirst && second != first)
+    if (job.paint.passKind != 4 && !onlyFirst && second != first)
       outline(at, second);
-    FillContoursInGrid(job, store.get());
+    PaintOutlineCells(job, store.get());
   });
 }
 
@@ -863,6 +959,7 @@ bool HasSegmentOfKind(const tSignal& signal, uint8_t kind)
 
 bool PaintSignal(cAutoMain& job, tSignal& signal, bool adding)
 {
+  cArTimedShare timed(job, tArTimeShares::paint);
   job.matrix.ResetPaintedBox();
   job.paint.startPainted = job.paint.targetPainted = false;
   SetupClearances(job, signal);
@@ -958,6 +1055,7 @@ bool RemoveSignalFromMatrix(cAutoMain& job, tSignal& signal)
 
 void BuildMatrix(cAutoMain& job, tLayout& layout)
 {
+  cArTimedShare timed(job, tArTimeShares::paint);
   QMutexLocker lock(job.Mutex());
   job.matrix.ClearOverflowFlags();
   BeginMatrixCount(job);

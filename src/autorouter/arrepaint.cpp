@@ -159,6 +159,7 @@ void EndPaintRecords(cAutoMain& job)
 
 void RepaintMatrix(cAutoMain& job, tLayout& layout)
 {
+  cArTimedShare timed(job, tArTimeShares::paint);
   QMutexLocker lock(job.Mutex());
   ForgetPlanePaintings(job);
   cArMatrix& m = job.matrix;
@@ -223,4 +224,71 @@ void RepaintMatrix(cAutoMain& job, tLayout& layout)
   ++r.regionPaintings;
   r.regionTiles += uint64_t(std::count(r.tiles.begin(), r.tiles.end(), uint8_t(1)));
   EndMatrixCount(job);
+}
+
+uint64_t cArOutlineCells::Hash(const int32_t* key, size_t words)
+{
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ words;
+  for (size_t i = 0; i < words; ++i) {
+    hash ^= uint32_t(key[i]);
+    hash *= 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
+const tArPaintLog::tRun* cArOutlineCells::Find(const int32_t* key, size_t words, size_t& runs) const
+{
+  runs = 0;
+  const uint64_t hash = Hash(key, words);
+  const auto found = m_first.find(hash);
+  if (found == m_first.end())
+    return nullptr;
+  for (int32_t i = found->second; i >= 0; i = m_entries[size_t(i)].next) {
+    const tEntry& e = m_entries[size_t(i)];
+    if (e.words == words && std::memcmp(m_keys.data() + e.key, key, words * sizeof(int32_t)) == 0) {
+      runs = e.runs;
+      return m_runs.data() + e.run;
+    }
+  }
+  return nullptr;
+}
+
+bool cArOutlineCells::Keep(const int32_t* key, size_t words, const std::vector<tArPaintLog::tRun>& runs)
+{
+  const size_t bytes = words * sizeof(int32_t) + runs.size() * sizeof(tArPaintLog::tRun) + sizeof(tEntry);
+  if (Bytes() + m_entries.size() * sizeof(tEntry) + bytes > m_limit) {
+    Clear();
+    return false;
+  }
+  const uint64_t hash = Hash(key, words);
+  tEntry e{hash, m_keys.size(), words, m_runs.size(), runs.size(), -1};
+  m_keys.insert(m_keys.end(), key, key + words);
+  m_runs.insert(m_runs.end(), runs.begin(), runs.end());
+  const auto placed = m_first.try_emplace(hash, int32_t(m_entries.size()));
+  if (!placed.second) {
+    e.next = placed.first->second;
+    placed.first->second = int32_t(m_entries.size());
+  }
+  m_entries.push_back(e);
+  return true;
+}
+
+void cArOutlineCells::UseFrame(const tFrame& frame)
+{
+  if (frame == m_frame)
+    return;
+  Clear();
+  m_frame = frame;
+}
+
+void cArOutlineCells::Clear()
+{
+  m_first.clear();
+  m_entries.clear();
+  m_keys.clear();
+  m_runs.clear();
+  m_keys.shrink_to_fit();
+  m_runs.shrink_to_fit();
+  m_entries.shrink_to_fit();
 }

@@ -109,6 +109,55 @@ struct tArPolygonCells {
   }
 };
 
+// The cells the outlines of pads, SMDs, vias, tracks and the like were rasterised into,
+// by the outline's contours: the same contours rasterised the same way hand the painter
+// the same cells in the same order, so an object painted again (every signal taken out
+// and put back, every region painted anew) is painted from its record. The records are
+// kept up to a number of bytes per job and all dropped when that is reached.
+class cArOutlineCells {
+public:
+  // What the rasterising reads of the job besides the contours.
+  struct tFrame {
+    double grid = 0;
+    int32_t originX = 0, originY = 0, margin = 0, maxX = -1, maxY = -1;
+    bool operator==(const tFrame& o) const
+    {
+      return grid == o.grid && originX == o.originX && originY == o.originY && margin == o.margin &&
+             maxX == o.maxX && maxY == o.maxY;
+    }
+  };
+  // The record of the key (the contours' records and the way they are rasterised), null
+  // when there is none.
+  const tArPaintLog::tRun* Find(const int32_t* key, size_t words, size_t& runs) const;
+  // Keeps the runs of a painting as the record of the key; false (nothing kept) past the
+  // limit, after which every record is dropped and the next ones start again.
+  bool Keep(const int32_t* key, size_t words, const std::vector<tArPaintLog::tRun>& runs);
+  // Every record goes when the frame is not the one they were made in.
+  void UseFrame(const tFrame& frame);
+  void Clear();
+  size_t Bytes() const { return m_keys.size() * sizeof(int32_t) + m_runs.size() * sizeof(tArPaintLog::tRun); }
+  void SetLimit(size_t bytes) { m_limit = bytes; }
+
+  // The log a new record is taken with.
+  tArPaintLog scratch;
+  // Paintings from a record, rasterisings recorded, rasterisings not recorded.
+  uint64_t replayed = 0, recorded = 0, unrecorded = 0;
+
+private:
+  static uint64_t Hash(const int32_t* key, size_t words);
+  struct tEntry {
+    uint64_t hash;
+    size_t key, words, run, runs;
+    int32_t next;
+  };
+  tFrame m_frame;
+  std::unordered_map<uint64_t, int32_t> m_first;
+  std::vector<tEntry> m_entries;
+  std::vector<int32_t> m_keys;
+  std::vector<tArPaintLog::tRun> m_runs;
+  size_t m_limit = size_t(192) << 20;
+};
+
 struct tArRepaintRecords {
   bool valid = false;
   // While set, the painter's steps and cells are written into it.

@@ -1258,18 +1258,22 @@ int RouteWithRipup(cAutoMain& job, tSignal& signal, tSegment& segment, const tAr
   if (ArPendingRipups(job) == 0 && !SaveBestData(job))
     return -1;
   ReportRipup(job, level, 0, 0, 0, 0);
-  if (!job.matrix.SaveMatrix())
-    return -1;
-  // The probe marks the cells it queues; compaction would take them for expanded ones.
-  job.searchBudget.enabled = 0;
-  job.NewSearchSet();
   tSignal* candidate = nullptr;
   tSegment* blocker = nullptr;
-  const int searched = PrepareConnection(job, signal) ? FindRipupCandidate(job, window, signal, candidate, blocker) : -1;
-  job.searchBudget.enabled = 1;
-  if (!job.matrix.RestoreMatrix())
-    return -1;
-  job.matrix.ClearWaveStates(window.x1, window.y1, window.x2, window.y2);
+  int searched = -1;
+  {
+    cArTimedShare timed(job, tArTimeShares::probe);
+    if (!job.matrix.SaveMatrix())
+      return -1;
+    // The probe marks the cells it queues; compaction would take them for expanded ones.
+    job.searchBudget.enabled = 0;
+    job.NewSearchSet();
+    searched = PrepareConnection(job, signal) ? FindRipupCandidate(job, window, signal, candidate, blocker) : -1;
+    job.searchBudget.enabled = 1;
+    if (!job.matrix.RestoreMatrix())
+      return -1;
+    job.matrix.ClearWaveStates(window.x1, window.y1, window.x2, window.y2);
+  }
   if (searched != 1)
     return searched;
 

@@ -504,6 +504,7 @@ bool IsForbiddenSuccessor(int current, int next)
 
 int MazeSearch(cAutoMain& job, int x1, int y1, int x2, int y2, int& x, int& y, int& layer, int& direction)
 {
+  cArTimedShare timed(job, tArTimeShares::maze);
   if (!job.SearchSet() || !job.matrix.HasMatrix())
     return 0;
   // Elements beyond the matrix are pushed from its border cells; they never get read.

@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
@@ -55,12 +56,25 @@ TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAga
   if (poolSizes.empty())
     poolSizes = {1, QThread::idealThreadCount()};
   for (int threads : poolSizes) {
+    ArTakeTimeShares();
     const tArAutoOutcome outcome = ArRunAuto(text, threads, false);
+    const tArTimeShares shares = ArTakeTimeShares();
     std::printf("%d pool threads: AUTO %.0f ms (%.0fx the polygon calculation), %s, %d vias, copper %016" PRIx64
                 ", statistics %016" PRIx64 "\n",
                 threads, outcome.ms, polygonMs > 0 ? outcome.ms / polygonMs : 0.0,
                 outcome.finished.isEmpty() ? "no result" : qPrintable(outcome.finished), outcome.vias,
                 HashText(outcome.signalText), HashText(outcome.statistics));
+    // Where the jobs' time went, as shares of their runs.
+    const double run = double(std::max<int64_t>(1, shares.runNs));
+    const char* names[tArTimeShares::kinds] = {"rip-up probes", "maze searches", "painting", "best result"};
+    int64_t timed = 0;
+    std::printf("  %llu job runs, %.0f ms:", static_cast<unsigned long long>(shares.runs), double(shares.runNs) / 1e6);
+    for (int k = 0; k < tArTimeShares::kinds; ++k) {
+      timed += shares.ns[k];
+      std::printf(" %s %.1f %% (%llu),", names[k], 100.0 * double(shares.ns[k]) / run,
+                  static_cast<unsigned long long>(shares.calls[k]));
+    }
+    std::printf(" the rest %.1f %%\n", 100.0 * double(shares.runNs - timed) / run);
     std::fflush(stdout);
     EXPECT_FALSE(outcome.finished.isEmpty());
   }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <set>
@@ -574,4 +575,178 @@ TEST(ArPaint, APolygonPaintedUnderAClipKeepsARecordAndIsPaintedFromItAfterwards)
         EXPECT_GT(kept.job.polygonCells.replayed, 0u) << "the paintings after it replay the record";
         kept.job.matrix.SetPaintClip(nullptr);
       }
+}
+
+namespace {
+
+// A signal with an object of every kind the painter rasterises from its outline, in two
+// segments, and beside it an obstacle signal across part of it.
+tSignal* PaintEveryOutline(tPaintBoard& board)
+{
+  cAutoMain& job = board.job;
+  tSignal* other = board.Signal(2, 1);
+  AddWire(job, *other->segments, 5 * kPaintGrid, 33 * kPaintGrid, 75 * kPaintGrid, 36 * kPaintGrid, 32000, 0, false);
+  tSignal* signal = board.Signal(1, 2);
+  tSegment& a = *signal->segments;
+  tSegment& b = *signal->segments->next;
+  const int32_t g = kPaintGrid;
+  uint16_t rotation = 0;
+  // Pads round, square, octagonal and long; one turned by an odd angle.
+  AddPad(job, a, 12 * g, 12 * g, 96000, 80000, 96000, 48000, 1, 1, rotation, 0);
+  AddPad(job, a, 24 * g + 5000, 12 * g + 3000, 96000, 96000, 96000, 48000, 0, 0, rotation, 0);
+  rotation = 300;
+  AddPad(job, b, 36 * g, 12 * g, 112000, 112000, 112000, 48000, 2, 2, rotation, 0);
+  rotation = 0;
+  AddPad(job, b, 50 * g, 12 * g, 96000, 96000, 96000, 48000, 3, 3, rotation, 0);
+  // SMDs, one turned and rounded, one smaller than a grid, which stands on the cell
+  // nearest to its centre.
+  rotation = 512;
+  AddSmd(job, a, 64 * g, 14 * g, 160000, 64000, 0, 30, rotation, 0);
+  rotation = 0;
+  AddSmd(job, b, 70 * g + 7000, 26 * g + 6000, 9000, 9000, 1, 0, rotation, 0);
+  AddVia(job, a, 20 * g, 50 * g, 80000, 80000, 40000, 0, 1, 1);
+  AddVia(job, b, 30 * g + 4000, 58 * g, 64000, 64000, 32000, 0, 1, 0)->flags |= kObjRippedUp;
+  AddWire(job, a, 12 * g, 12 * g, 20 * g, 50 * g, 32000, 0, false);
+  AddWire(job, a, 20 * g, 50 * g, 47 * g + 3000, 61 * g + 9000, 24000, 1, false);
+  AddWire(job, b, 36 * g, 12 * g, 36 * g, 30 * g, 32000, 1, false)->flags |= kObjRippedUp;
+  // A thin slanted track and a ripped-up one over it: the same outline, painted as an
+  // obstacle and as a cost, whose runs without a cell centre only an obstacle fills.
+  AddWire(job, b, 40 * g + 3000, 20 * g + 1000, 52 * g + 7000, 27 * g + 9000, 6000, 0, false);
+  AddWire(job, b, 40 * g + 3000, 20 * g + 1000, 52 * g + 7000, 27 * g + 9000, 6000, 0, false)->flags |= kObjRippedUp;
+  AddCircle(job, b, 60 * g, 60 * g, 5 * g, 16000, 0);
+  AddCircle(job, b, 10 * g, 70 * g, 3 * g, 0, 1);
+  rotation = 1024;
+  AddRect(job, b, 55 * g, 40 * g, 62 * g, 46 * g, 1, rotation);
+  AddArc(job, b, 76 * g, 44 * g, 66 * g, 54 * g, 66 * g, 44 * g, 32000, 0, true, true, false);
+  return signal;
+}
+
+struct tPaintOutcome {
+  std::vector<uint8_t> bytes;
+  bool startPainted = false, targetPainted = false;
+  int box[4] = {};
+  std::vector<int> seeds, terminals;
+  bool operator==(const tPaintOutcome& o) const
+  {
+    return bytes == o.bytes && startPainted == o.startPainted && targetPainted == o.targetPainted &&
+           std::equal(box, box + 4, o.box) && seeds == o.seeds && terminals == o.terminals;
+  }
+};
+
+tPaintOutcome PaintOutcome(tPaintBoard& board)
+{
+  cAutoMain& job = board.job;
+  tPaintOutcome out;
+  out.bytes = board.Bytes();
+  out.startPainted = job.paint.startPainted;
+  out.targetPainted = job.paint.targetPainted;
+  const cArMatrix& m = job.matrix;
+  out.box[0] = m.paintedX1;
+  out.box[1] = m.paintedY1;
+  out.box[2] = m.paintedX2;
+  out.box[3] = m.paintedY2;
+  tArSearchElement e;
+  while (job.SearchSet() && job.SearchSet()->QueuePop(e))
+    out.seeds.insert(out.seeds.end(), {e.cost, e.x, e.y, e.layer, e.direction, e.lastViaX, e.lastViaY});
+  for (const tArOffGridTerminal& t : job.offGridTerminals)
+    out.terminals.insert(out.terminals.end(), {t.column, t.row, t.layer, t.x, t.y});
+  job.offGridTerminals.clear();
+  return out;
+}
+
+} // namespace
+
+// The same adds and removes on two boards, one painting each outline from the record of
+// its first rasterising, the other rasterising every time: as an obstacle, as the start
+// of a connection (its cells queued as seeds) and as a target with a terminal's cells,
+// with and without a clip of the tiles to write, each painting leaves the same bytes,
+// flags, painted box, seeds and off-grid terminals, and a hit test of every cell finds
+// the same object at the same point.
+TEST(ArPaint, AnOutlinePaintedFromItsRecordGivesTheCellsItsRasterisingGave)
+{
+  struct tKindCase {
+    const char* name;
+    uint8_t first, second;
+  };
+  const tKindCase kinds[] = {{"obstacle", kSegObstacle, kSegObstacle},
+                             {"start and target", kSegStart, kSegTarget},
+                             {"target and start", kSegTarget, kSegStart}};
+  struct tClipCase {
+    const char* name;
+    bool (*writable)(int column, int row);
+  };
+  const tClipCase clips[] = {{"no clip", nullptr},
+                             {"every other tile", [](int column, int row) { return (column + row) % 2 == 0; }},
+                             {"the lower half", [](int, int row) { return row < 5; }}};
+  for (const tKindCase& kind : kinds)
+    for (const tClipCase& clip : clips) {
+      SCOPED_TRACE(testing::Message() << kind.name << ", " << clip.name);
+      tPaintBoard kept, fresh;
+      fresh.job.keepOutlineCells = false;
+      std::vector<uint8_t> tiles;
+      for (tPaintBoard* board : {&kept, &fresh}) {
+        board->w.cfPadImpact = 3;
+        board->w.cfSmdImpact = 2;
+        board->w.cfHugging = 2;
+        board->w.cfAvoid = 5;
+        tSignal* signal = PaintEveryOutline(*board);
+        SetChainFlags(*signal->segments, kSegKindMask, kind.first);
+        SetChainFlags(*signal->segments->next, kSegKindMask, kind.second);
+        AddSignalToMatrix(board->job, *signal->next);
+        const cArMatrix& m = board->job.matrix;
+        if (clip.writable && tiles.empty()) {
+          tiles.assign(size_t(m.TileCount()), 0);
+          for (int row = 0; row < m.TileRows(); ++row)
+            for (int column = 0; column < m.TileColumns(); ++column)
+              tiles[size_t(row * m.TileColumns() + column)] = clip.writable(column, row) ? 1 : 0;
+        }
+        if (clip.writable)
+          board->job.matrix.SetPaintClip(tiles.data());
+      }
+      std::vector<uint8_t> previous = kept.Bytes();
+      for (int step = 0; step < 6; ++step) {
+        SCOPED_TRACE(testing::Message() << "painting " << step);
+        tPaintOutcome outcomes[2];
+        int k = 0;
+        for (tPaintBoard* board : {&kept, &fresh}) {
+          board->job.NewSearchSet();
+          tSignal& signal = *board->job.layout->signalList;
+          if (step % 2 == 0)
+            AddSignalToMatrix(board->job, signal);
+          else
+            RemoveSignalFromMatrix(board->job, signal);
+          outcomes[k++] = PaintOutcome(*board);
+        }
+        EXPECT_TRUE(outcomes[0] == outcomes[1]);
+        EXPECT_NE(outcomes[0].bytes, previous) << "the signal paints and goes";
+        previous = outcomes[0].bytes;
+      }
+      EXPECT_GT(kept.job.outlineCells.replayed, 0u) << "the kept records were painted from";
+      EXPECT_EQ(fresh.job.outlineCells.replayed + fresh.job.outlineCells.recorded, 0u);
+      if (clip.writable)
+        continue;
+      const cArMatrix& m = kept.job.matrix;
+      int hits = 0;
+      for (int l = 0; l < m.Layers(); ++l)
+        for (int y = 0; y <= m.MaxY(); y += 3)
+          for (int x = 0; x <= m.MaxX(); x += 3) {
+            int32_t px[2] = {}, py[2] = {};
+            bool differs[2] = {};
+            int found[2] = {};
+            int i = 0;
+            for (tPaintBoard* board : {&kept, &fresh}) {
+              tSignal& signal = *board->job.layout->signalList;
+              const tSegment* hit = FindTerminalHit(board->job, signal, x, y, l, px[i], py[i], differs[i]);
+              found[i++] = hit == signal.segments ? 1 : hit == signal.segments->next ? 2 : hit ? 3 : 0;
+            }
+            hits += found[0] != 0;
+            ASSERT_EQ(found[0], found[1]) << "cell " << x << ", " << y << ", layer " << l;
+            if (found[0]) {
+              EXPECT_EQ(px[0], px[1]);
+              EXPECT_EQ(py[0], py[1]);
+              EXPECT_EQ(differs[0], differs[1]);
+            }
+          }
+      EXPECT_GT(hits, 50);
+    }
 }

@@ -755,6 +755,71 @@ TEST(ArPasses, RipUpRunsWriteTheSameJobFilesWithTheBlockerIndexKeptOrFilledForEv
   }
 }
 
+// Whole classic runs with rip-up: painting each outline from the record of its first
+// rasterising routes as rasterising it every time does, on the seeded board (its Route
+// pass and first optimizing pass put every signal in and out again and paint regions
+// anew) and on the small boards whose blocker is ripped up or whose best result returns.
+TEST(ArPasses, RunsWriteTheSameJobFilesWithTheOutlinesPaintedFromTheirRecordsOrRasterisedEachTime)
+{
+  cMessageAnswers answers;
+  tFixedClock clock;
+  QTemporaryDir dir;
+  const auto seededPasses = [](int last) {
+    return [last](tArPassList& list) {
+      for (tArPassParams& pass : list) {
+        pass.PrefDir[0] = ardVertical;
+        pass.PrefDir[15] = ardHorizontal;
+        if (pass.index > last)
+          pass.Active = 0;
+      }
+    };
+  };
+  const auto ripupPasses = [](tArPassList& list) {
+    ArTopLayerOnly(list);
+    tArPassParams& route = *FindPass(list, 3);
+    route.mnRipupLevel = 2;
+    route.mnRipupSteps = 1;
+  };
+  struct tCase {
+    const char* name;
+    QString text;
+    double gridMm;
+    std::function<void(tArPassList&)> edit;
+    bool ripups;
+  };
+  const tCase cases[] = {
+      {"seeded board, Route and Optimize1", MakeSeededBoardText(2, 60, 2), 0.635, seededPasses(4), false},
+      {"a blocker ripped up and routed again", ArRipupBoardText(kRipupOpen), 0.3175, ripupPasses, true},
+      {"the best result back", ArRipupBoardText(kRipupSealed), 0.3175, ripupPasses, true},
+  };
+  int n = 0;
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    QByteArray files[2];
+    QStringList tracks[2];
+    uint64_t replayed = 0;
+    ++n;
+    for (bool keep : {false, true}) {
+      tClassicBoard board(c.text);
+      board.job->keepOutlineCells = keep;
+      ASSERT_TRUE(board.Prepare(dir.filePath(QStringLiteral("o%1_%2.job").arg(n).arg(keep)), c.gridMm, c.edit));
+      board.job->run();
+      ASSERT_EQ(board.job->GetState(), arsCompleted);
+      EXPECT_EQ(board.Pass("Route")->ripups > 0, c.ripups);
+      files[keep] = ArFileBytes(board.job->JobFileName());
+      tracks[keep] = board.Tracks();
+      if (keep)
+        replayed = board.job->outlineCells.replayed;
+      else
+        EXPECT_EQ(board.job->outlineCells.replayed, 0u);
+    }
+    ASSERT_FALSE(files[0].isEmpty());
+    EXPECT_TRUE(files[1] == files[0]);
+    EXPECT_TRUE(tracks[1] == tracks[0]);
+    EXPECT_GT(replayed, 0u);
+  }
+}
+
 TEST(ArPasses, AnInactiveBussesPassSearchesNoBussesButClearsTheSearchFlag)
 {
   cMessageAnswers answers;
