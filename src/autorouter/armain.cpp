@@ -475,9 +475,15 @@ void cAutoMain::run()
   timeShares = tArTimeShares();
   timedShare = -1;
   const int64_t start = ArClockNs();
+  const uint64_t replays = outlineCells.replayed, records = outlineCells.recorded;
+  const uint64_t rasterisings = outlineCells.unrecorded, drops = outlineCells.drops;
   const int result = RunJob(*this);
   timeShares.runNs = ArClockNs() - start;
   timeShares.runs = 1;
+  timeShares.outlineReplays = outlineCells.replayed - replays;
+  timeShares.outlineRecords = outlineCells.recorded - records;
+  timeShares.outlineRasterisings = outlineCells.unrecorded - rasterisings;
+  timeShares.outlineDrops = outlineCells.drops - drops;
   {
     QMutexLocker lock(&g_timeSharesMutex);
     g_timeShares.Add(timeShares);

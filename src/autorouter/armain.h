@@ -144,6 +144,9 @@ struct tArTimeShares {
   // The jobs' runs from start to end.
   int64_t runNs = 0;
   uint64_t runs = 0;
+  // The outlines painted from a record, rasterised and recorded, rasterised without a
+  // record, and how often all records were dropped.
+  uint64_t outlineReplays = 0, outlineRecords = 0, outlineRasterisings = 0, outlineDrops = 0;
   void Add(const tArTimeShares& o)
   {
     for (int k = 0; k < kinds; ++k) {
@@ -152,6 +155,10 @@ struct tArTimeShares {
     }
     runNs += o.runNs;
     runs += o.runs;
+    outlineReplays += o.outlineReplays;
+    outlineRecords += o.outlineRecords;
+    outlineRasterisings += o.outlineRasterisings;
+    outlineDrops += o.outlineDrops;
   }
 };
 

@@ -175,118 +175,121 @@ void PaintOneLayer(cAutoMain& job, int layer)
 // One contour of an object grown by a distance; returns the terminator after it.
 using tOutline = std::function<cContour*(cContour* at, int32_t grow)>;
 
-// The wire keep-out grown by first and the via keep-out by second into the cells: in
-// the diagonal pass only the first, with the corner marks.
-void RasteriseOutlines(cAutoMain& job, cContour* store)
-{
-  if (job.paint.passKind == 4)
-    MarkContourCorners(job, store);
-  else
-    FillContoursInGrid(job, store);
-}
-
 // The painting of a record: cells of tiles the clip leaves out are passed by, as the
 // painter's cell operation would change nothing there.
-void ReplayOutlineCells(cAutoMain& job, const tArPaintLog::tRun* runs, size_t count)
+void ReplayOutlineCells(cAutoMain& job, const cArOutlineCells::tRun* runs, size_t count)
 {
   const bool clipped = !job.matrix.Unclipped();
   for (size_t r = 0; r < count; ++r) {
-    const tArPaintLog::tRun& run = runs[r];
-    const int dx = run.along == 1 ? 1 : 0, dy = run.along == 2 ? 1 : 0;
-    for (int k = 0; k < int(run.count); ++k) {
-      const int x = run.x + k * dx, y = run.y + k * dy;
-      if (clipped && job.matrix.ClipsOut(x, y)) {
-        const int inTile = (kArTileSize - 1) - ((dx ? x : y) & (kArTileSize - 1));
-        k += (dx | dy) ? inTile : 0;
+    const cArOutlineCells::tRun& run = runs[r];
+    const int end = run.x + int(run.count);
+    for (int x = run.x; x < end; ++x) {
+      if (clipped && job.matrix.ClipsOut(x, run.y)) {
+        x |= kArTileSize - 1;
         continue;
       }
-      job.PaintCell(x, y, run.kind);
+      job.PaintCell(x, run.y, run.kind);
     }
   }
 }
 
-// The contours in the store are rasterised, or painted from the record of an earlier
-// rasterising of the same contours in the same way. A rasterising under a clip leaves
-// out the lines that reach no writable tile, so it is recorded dry, without the clip,
-// and then painted from its record. Under a clip a terminal's pad is rasterised as it
-// is: every cell of a line that is painted takes part in finding the terminal's cell.
-// While a polygon's painting is recorded its cells go into that record.
-void PaintOutlineCells(cAutoMain& job, cContour* store)
-{
-  tArRepaintRecords& records = job.repaintRecords;
-  cArMatrix& matrix = job.matrix;
-  cArOutlineCells& cells = job.outlineCells;
-  const bool clipped = !matrix.Unclipped();
-  if (!job.keepOutlineCells || records.log || (clipped && job.paint.terminalCore)) {
-    ++cells.unrecorded;
-    RasteriseOutlines(job, store);
-    return;
-  }
-  cArOutlineCells::tFrame frame;
-  frame.grid = PaintGrid(job);
-  frame.originX = job.GridOriginX();
-  frame.originY = job.GridOriginY();
-  frame.margin = job.GridMargin();
-  frame.maxX = matrix.MaxX();
-  frame.maxY = matrix.MaxY();
-  cells.UseFrame(frame);
-  // The key: the contours' records up to their terminator, then how they are rasterised
-  // (the corner marks of the diagonal pass, or the fill, whose thin runs depend on
-  // whether the mode paints obstacles).
-  size_t words = 0;
-  for (const cContour* c = store; !c->IsTerminator(); c = c->Next())
-    words += 2 * size_t(c->GetCount() + 1);
-  int32_t* key = store->Records();
-  const int32_t way = job.paint.passKind == 4 ? 2 : job.paint.mode == 0 ? 0 : 1;
-  // The terminator's count (0) stands in the key's last word, and the way in the one
-  // after it; the store has room for both.
-  const int32_t kept = key[words + 1];
-  key[words + 1] = way;
-  words += 2;
-  size_t count = 0;
-  const tArPaintLog::tRun* found = cells.Find(key, words, count);
-  if (found) {
-    key[words - 1] = kept;
-    ++cells.replayed;
-    ReplayOutlineCells(job, found, count);
-    return;
-  }
-  // The key is read off the store again when the rasterising has turned it.
-  std::vector<int32_t> copy(key, key + words);
-  key[words - 1] = kept;
-  tArPaintLog& log = cells.scratch;
-  log.runs.clear();
-  log.stepStart.clear();
-  log.stepMode.clear();
-  log.mode = nullptr;
-  log.incomplete = false;
-  log.dry = clipped;
-  log.maxX = matrix.MaxX();
-  log.maxY = matrix.MaxY();
-  log.BeginStep();
-  const uint8_t* clip = clipped ? matrix.SuspendClip() : nullptr;
-  records.log = &log;
-  RasteriseOutlines(job, store);
-  records.log = nullptr;
-  if (clipped)
-    matrix.ResumeClip(clip);
-  log.dry = false;
-  ++cells.recorded;
-  cells.Keep(copy.data(), copy.size(), log.runs);
-  if (clipped)
-    ReplayOutlineCells(job, log.runs.data(), log.runs.size());
-}
-
-void PaintOutlines(cAutoMain& job, const tOutline& outline, int32_t first, int32_t second, bool onlyFirst)
+// The wire keep-out grown by first and the via keep-out by second into the cells: in
+// the diagonal pass only the first, with the corner marks. The outline of the shape is
+// rasterised, or painted from the record of an earlier rasterising of the same shape in
+// the same way. A rasterising under a clip leaves out the lines that reach no writable
+// tile, so it is recorded dry, without the clip, and then painted from its record. As it
+// is rasterised: a shape without a record's key (a polygon's edge), the outlines of a
+// polygon whose painting is being recorded (its cells go into that record), a search's
+// source being put in (the order of its cells is the order of the search's seeds), and
+// a terminal's pad under a clip (every cell of a line that is painted takes part in
+// finding the terminal's cell).
+void PaintOutlines(cAutoMain& job, const tOutline& outline, int32_t first, int32_t second, bool onlyFirst,
+                   const tArOutlineShape& shape)
 {
   ArPaintStep(job.repaintRecords, job.matrix, [&] {
-    tContourList store(NewContour(kPaintStoreRecords));
-    if (!store)
+    tArRepaintRecords& records = job.repaintRecords;
+    cArMatrix& matrix = job.matrix;
+    cArOutlineCells& cells = job.outlineCells;
+    const bool diagonal = job.paint.passKind == 4;
+    const bool secondToo = !diagonal && !onlyFirst && second != first;
+    auto rasterise = [&] {
+      tContourList store(NewContour(kPaintStoreRecords));
+      if (!store)
+        return;
+      cContour* at = outline(store.get(), first);
+      if (diagonal) {
+        MarkContourCorners(job, store.get());
+        return;
+      }
+      if (secondToo)
+        outline(at, second);
+      FillContoursInGrid(job, store.get());
+    };
+    const bool clipped = !matrix.Unclipped();
+    if (shape.count == 0 || !job.keepOutlineCells || records.log || (job.paint.mode == 1 && job.paint.adding) ||
+        (clipped && job.paint.terminalCore)) {
+      ++cells.unrecorded;
+      rasterise();
       return;
-    cContour* at = outline(store.get(), first);
-    if (job.paint.passKind != 4 && !onlyFirst && second != first)
-      outline(at, second);
-    PaintOutlineCells(job, store.get());
+    }
+    cArOutlineCells::tFrame frame;
+    frame.grid = PaintGrid(job);
+    frame.originX = job.GridOriginX();
+    frame.originY = job.GridOriginY();
+    frame.margin = job.GridMargin();
+    frame.maxX = matrix.MaxX();
+    frame.maxY = matrix.MaxY();
+    cells.UseFrame(frame);
+    // The shape, the contours made of it and how they are rasterised: the corner marks of
+    // the diagonal pass, or the fill, whose runs without a cell centre depend on whether
+    // the mode paints obstacles.
+    int32_t key[16];
+    size_t words = 0;
+    for (int i = 0; i < shape.count; ++i)
+      key[words++] = shape.words[i];
+    key[words++] = first;
+    key[words++] = secondToo ? second : first;
+    key[words++] = diagonal ? 2 : job.paint.mode == 0 ? 0 : 1;
+    size_t count = 0;
+    if (const cArOutlineCells::tRun* found = cells.Find(key, words, count)) {
+      ++cells.replayed;
+      ReplayOutlineCells(job, found, count);
+      return;
+    }
+    tArPaintLog& log = cells.scratch;
+    log.runs.clear();
+    log.stepStart.clear();
+    log.stepMode.clear();
+    log.mode = nullptr;
+    log.incomplete = false;
+    log.dry = clipped;
+    log.maxX = matrix.MaxX();
+    log.maxY = matrix.MaxY();
+    log.BeginStep();
+    const uint8_t* clip = clipped ? matrix.SuspendClip() : nullptr;
+    records.log = &log;
+    rasterise();
+    records.log = nullptr;
+    if (clipped)
+      matrix.ResumeClip(clip);
+    log.dry = false;
+    ++cells.recorded;
+    if (!clipped) {
+      cells.Keep(key, words, log.runs);
+      return;
+    }
+    if (cells.Keep(key, words, log.runs)) {
+      size_t kept = 0;
+      const cArOutlineCells::tRun* runs = cells.Find(key, words, kept);
+      ReplayOutlineCells(job, runs, kept);
+      return;
+    }
+    // Not kept: painted from the log, in the order it was handed on.
+    for (const tArPaintLog::tRun& run : log.runs) {
+      const int dx = run.along == 1 ? 1 : 0, dy = run.along == 2 ? 1 : 0;
+      for (int k = 0; k < int(run.count); ++k)
+        job.PaintCell(run.x + k * dx, run.y + k * dy, run.kind);
+    }
   });
 }
 
@@ -365,7 +368,8 @@ void PaintPadRecord(cAutoMain& job, const tPad& pad, bool singleSegment)
           }
           return at->SetCircle(pad.x, pad.y, d + 2 * grow, tmFine);
         },
-        first, second, false);
+        first, second, false,
+        tArOutlineShape(tArOutlineShape::pad, {shape, pad.x, pad.y, d, int32_t(pad.angle), elongation}));
     if (HitTestMode(job) && job.paint.hit) {
       NoteHit(job, pad.x, pad.y);
       return;
@@ -419,7 +423,9 @@ void PaintSmdRecord(cAutoMain& job, const tSmd& smd)
       [&](cContour* at, int32_t grow) {
         return at->SetTransformedShape(smd.x, smd.y, smd.dx, smd.dy, grow, smd.roundness, turn, tmFine);
       },
-      first, second, false);
+      first, second, false,
+      tArOutlineShape(tArOutlineShape::smd,
+                      {smd.x, smd.y, smd.dx, smd.dy, int32_t(smd.roundness), int32_t(smd.angle)}));
   if (HitTestMode(job)) {
     if (job.paint.hit)
       NoteHit(job, smd.x, smd.y);
@@ -445,7 +451,8 @@ void PaintRectRecord(cAutoMain& job, const tRect& rect)
       [&](cContour* at, int32_t grow) {
         return at->SetTransformedShape(rect.x, rect.y, rect.width, rect.height, grow, 0, turn, tmFine);
       },
-      first, second, false);
+      first, second, false,
+      tArOutlineShape(tArOutlineShape::rect, {rect.x, rect.y, rect.width, rect.height, int32_t(rect.angle)}));
   if (HitTestMode(job) && job.paint.hit)
     NoteHit(job, rect.x, rect.y);
 }
@@ -469,7 +476,7 @@ void PaintArcBand(cAutoMain& job, double cx, double cy, double radius, double st
         [&](cContour* at, int32_t grow) {
           return at->SetRoundedLine(x1, y1, x2, y2, std::max(2, width + 2 * grow), tmFine);
         },
-        first, second, onlyFirst);
+        first, second, onlyFirst, tArOutlineShape(tArOutlineShape::roundedLine, {x1, y1, x2, y2, width}));
     if (HitTestMode(job) && job.paint.hit) {
       NoteWireHit(job, x1, y1, x2, y2);
       return;
@@ -496,7 +503,8 @@ void PaintCircleRecord(cAutoMain& job, const tCircle& circle)
       [&](cContour* at, int32_t grow) {
         return at->SetCircle(circle.x, circle.y, 2 * circle.radius + circle.width + 2 * grow, tmFine);
       },
-      first, second, false);
+      first, second, false,
+      tArOutlineShape(tArOutlineShape::circle, {circle.x, circle.y, 2 * circle.radius + circle.width}));
   if (HitTestMode(job) && job.paint.hit)
     NoteHit(job, circle.x, circle.y);
 }
@@ -532,7 +540,7 @@ void PaintViaRecord(cAutoMain& job, const tVia& via)
             return at->SetTransformedShape(via.x, via.y, d, d, grow, 0, IdentityTransformation, tmFine);
           return at->SetCircle(via.x, via.y, d + 2 * grow, tmFine);
         },
-        first, second, rippedUp);
+        first, second, rippedUp, tArOutlineShape(tArOutlineShape::via, {shape, via.x, via.y, d}));
     if (HitTestMode(job) && job.paint.hit) {
       NoteHit(job, via.x, via.y);
       break;
@@ -561,7 +569,8 @@ void PaintWireRecord(cAutoMain& job, const tWire& wire)
         return at->SetRoundedLine(wire.x1, wire.y1, wire.x2, wire.y2, std::max(2, wire.width + 2 * grow),
                                   tmFine);
       },
-      first, second, rippedUp);
+      first, second, rippedUp,
+      tArOutlineShape(tArOutlineShape::roundedLine, {wire.x1, wire.y1, wire.x2, wire.y2, wire.width}));
   job.paint.mode = savedMode;
   if (HitTestMode(job) && job.paint.hit)
     NoteWireHit(job, wire.x1, wire.y1, wire.x2, wire.y2);
@@ -589,7 +598,7 @@ void PaintPolygonEdges(cAutoMain& job, const cContour* list, int32_t first, int3
           [&](cContour* at, int32_t width) {
             return at->SetRoundedLine(a.x, a.y, b.x, b.y, std::max(2, width), tmFine);
           },
-          first, second, onlyFirst);
+          first, second, onlyFirst, tArOutlineShape());
       if (HitTestMode(job) && job.paint.hit) {
         NoteWireHit(job, a.x, a.y, b.x, b.y);
         return;

@@ -237,11 +237,10 @@ uint64_t cArOutlineCells::Hash(const int32_t* key, size_t words)
   return hash;
 }
 
-const tArPaintLog::tRun* cArOutlineCells::Find(const int32_t* key, size_t words, size_t& runs) const
+const cArOutlineCells::tRun* cArOutlineCells::Find(const int32_t* key, size_t words, size_t& runs) const
 {
   runs = 0;
-  const uint64_t hash = Hash(key, words);
-  const auto found = m_first.find(hash);
+  const auto found = m_first.find(Hash(key, words));
   if (found == m_first.end())
     return nullptr;
   for (int32_t i = found->second; i >= 0; i = m_entries[size_t(i)].next) {
@@ -254,17 +253,43 @@ const tArPaintLog::tRun* cArOutlineCells::Find(const int32_t* key, size_t words,
   return nullptr;
 }
 
-bool cArOutlineCells::Keep(const int32_t* key, size_t words, const std::vector<tArPaintLog::tRun>& runs)
+bool cArOutlineCells::Keep(const int32_t* key, size_t words, const std::vector<tArPaintLog::tRun>& cells)
 {
-  const size_t bytes = words * sizeof(int32_t) + runs.size() * sizeof(tArPaintLog::tRun) + sizeof(tEntry);
-  if (Bytes() + m_entries.size() * sizeof(tEntry) + bytes > m_limit) {
+  if (words > 255)
+    return false;
+  // Row, then kind, then column: the cells of a kind in a row lie side by side. A cell
+  // handed on twice stays twice.
+  m_sort.clear();
+  for (const tArPaintLog::tRun& run : cells) {
+    const int dx = run.along == 1 ? 1 : 0, dy = run.along == 2 ? 1 : 0;
+    for (int k = 0; k < int(run.count); ++k)
+      m_sort.push_back((uint64_t(uint16_t(run.y + k * dy)) << 32) | (uint64_t(uint16_t(run.kind ^ INT16_MIN)) << 16) |
+                       uint16_t(run.x + k * dx));
+  }
+  std::sort(m_sort.begin(), m_sort.end());
+  const size_t first = m_runs.size();
+  for (const uint64_t cell : m_sort) {
+    const auto y = int16_t(uint16_t(cell >> 32)), x = int16_t(uint16_t(cell));
+    const auto kind = int16_t(uint16_t(cell >> 16) ^ uint16_t(INT16_MIN));
+    if (m_runs.size() > first) {
+      tRun& last = m_runs.back();
+      if (last.y == y && last.kind == kind && last.x + int(last.count) == x && last.count < UINT16_MAX) {
+        ++last.count;
+        continue;
+      }
+    }
+    m_runs.push_back(tRun{x, y, 1, kind});
+  }
+  const size_t runs = m_runs.size() - first;
+  if (Bytes() + words * sizeof(int32_t) + sizeof(tEntry) > m_limit || m_keys.size() + words > UINT32_MAX ||
+      m_runs.size() > UINT32_MAX) {
     Clear();
+    ++drops;
     return false;
   }
   const uint64_t hash = Hash(key, words);
-  tEntry e{hash, m_keys.size(), words, m_runs.size(), runs.size(), -1};
+  tEntry e{uint32_t(m_keys.size()), uint32_t(first), uint32_t(runs), -1, uint8_t(words)};
   m_keys.insert(m_keys.end(), key, key + words);
-  m_runs.insert(m_runs.end(), runs.begin(), runs.end());
   const auto placed = m_first.try_emplace(hash, int32_t(m_entries.size()));
   if (!placed.second) {
     e.next = placed.first->second;
@@ -284,11 +309,9 @@ void cArOutlineCells::UseFrame(const tFrame& frame)
 
 void cArOutlineCells::Clear()
 {
-  m_first.clear();
-  m_entries.clear();
-  m_keys.clear();
-  m_runs.clear();
-  m_keys.shrink_to_fit();
-  m_runs.shrink_to_fit();
-  m_entries.shrink_to_fit();
+  m_first = std::unordered_map<uint64_t, int32_t>();
+  m_entries = std::vector<tEntry>();
+  m_keys = std::vector<int32_t>();
+  m_runs = std::vector<tRun>();
+  m_sort = std::vector<uint64_t>();
 }

@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -109,14 +110,40 @@ struct tArPolygonCells {
   }
 };
 
+// What an outline of the painter is made from: the kind of shape and every value its
+// contours are built from, without the growth, which the record's key adds. Without
+// any (count 0) the outline is not recorded.
+struct tArOutlineShape {
+  enum eKind : int32_t { pad = 1, smd, rect, roundedLine, circle, via };
+  int32_t words[10] = {};
+  int count = 0;
+  tArOutlineShape() = default;
+  tArOutlineShape(eKind kind, std::initializer_list<int32_t> values)
+  {
+    words[count++] = kind;
+    for (int32_t v : values)
+      if (count < 10)
+        words[count++] = v;
+  }
+};
+
 // The cells the outlines of pads, SMDs, vias, tracks and the like were rasterised into,
-// by the outline's contours: the same contours rasterised the same way hand the painter
-// the same cells in the same order, so an object painted again (every signal taken out
-// and put back, every region painted anew) is painted from its record. The records are
-// kept up to a number of bytes per job and all dropped when that is reached.
+// by the shape, its growths and the way it is rasterised: the same shape rasterised the
+// same way hands the painter the same cells, so an object painted again (every signal
+// taken out and put back, every region painted anew) is painted from its record. A
+// record holds the cells in rows, each cell as often as the rasterising handed it on:
+// only the order differs, which the painter's operation on a cell does not depend on
+// except where it queues the seeds of a search. The records are kept up to a number of
+// bytes per job and all dropped when that is reached.
 class cArOutlineCells {
 public:
-  // What the rasterising reads of the job besides the contours.
+  // Cells from (x, y) along the row, handed on with the run type.
+  struct tRun {
+    int16_t x, y;
+    uint16_t count;
+    int16_t kind;
+  };
+  // What the rasterising reads of the job besides the shape.
   struct tFrame {
     double grid = 0;
     int32_t originX = 0, originY = 0, margin = 0, maxX = -1, maxY = -1;
@@ -126,36 +153,42 @@ public:
              maxX == o.maxX && maxY == o.maxY;
     }
   };
-  // The record of the key (the contours' records and the way they are rasterised), null
-  // when there is none.
-  const tArPaintLog::tRun* Find(const int32_t* key, size_t words, size_t& runs) const;
-  // Keeps the runs of a painting as the record of the key; false (nothing kept) past the
-  // limit, after which every record is dropped and the next ones start again.
-  bool Keep(const int32_t* key, size_t words, const std::vector<tArPaintLog::tRun>& runs);
+  // The record of the key, null when there is none.
+  const tRun* Find(const int32_t* key, size_t words, size_t& runs) const;
+  // Keeps the cells of a painting, in the order they were handed on, as the record of
+  // the key; false (nothing kept) past the limit, after which every record is dropped and
+  // the next ones start again.
+  bool Keep(const int32_t* key, size_t words, const std::vector<tArPaintLog::tRun>& cells);
   // Every record goes when the frame is not the one they were made in.
   void UseFrame(const tFrame& frame);
   void Clear();
-  size_t Bytes() const { return m_keys.size() * sizeof(int32_t) + m_runs.size() * sizeof(tArPaintLog::tRun); }
+  size_t Bytes() const
+  {
+    return m_keys.size() * sizeof(int32_t) + m_runs.size() * sizeof(tRun) + m_entries.size() * sizeof(tEntry);
+  }
   void SetLimit(size_t bytes) { m_limit = bytes; }
 
   // The log a new record is taken with.
   tArPaintLog scratch;
-  // Paintings from a record, rasterisings recorded, rasterisings not recorded.
-  uint64_t replayed = 0, recorded = 0, unrecorded = 0;
+  // Paintings from a record, rasterisings recorded, rasterisings not recorded, times
+  // every record was dropped.
+  uint64_t replayed = 0, recorded = 0, unrecorded = 0, drops = 0;
 
 private:
   static uint64_t Hash(const int32_t* key, size_t words);
   struct tEntry {
-    uint64_t hash;
-    size_t key, words, run, runs;
+    uint32_t key, run, runs;
     int32_t next;
+    uint8_t words;
   };
   tFrame m_frame;
   std::unordered_map<uint64_t, int32_t> m_first;
   std::vector<tEntry> m_entries;
   std::vector<int32_t> m_keys;
-  std::vector<tArPaintLog::tRun> m_runs;
-  size_t m_limit = size_t(192) << 20;
+  std::vector<tRun> m_runs;
+  // The cells of the painting being kept, as (row, column, kind) for sorting.
+  std::vector<uint64_t> m_sort;
+  size_t m_limit = size_t(128) << 20;
 };
 
 struct tArRepaintRecords {

@@ -17,7 +17,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <new>
 #include <vector>
@@ -787,16 +786,56 @@ int FindRipupCandidate(cAutoMain& job, const tArWindow& window, const tSignal& r
   return ArSearchBlocker(job, window, routed, probe, signal, segment);
 }
 
+namespace {
+
+// First in, first out over one block that grows: a probe floods much of a board, and a
+// list of small blocks took a block from the heap every few elements. What has been
+// taken out is dropped once it is most of the block.
+class cArProbeFifo {
+public:
+  bool empty() const { return m_head == m_elements.size(); }
+  size_t size() const { return m_elements.size() - m_head; }
+  const tArSearchElement& front() const { return m_elements[m_head]; }
+  void pop_front()
+  {
+    if (++m_head == m_elements.size()) {
+      m_elements.clear();
+      m_head = 0;
+    }
+  }
+  void push_back(const tArSearchElement& element)
+  {
+    if (m_head >= 4096 && m_head * 2 >= m_elements.size()) {
+      m_elements.erase(m_elements.begin(), m_elements.begin() + std::ptrdiff_t(m_head));
+      m_head = 0;
+    }
+    m_elements.push_back(element);
+  }
+  void swap(cArProbeFifo& other)
+  {
+    m_elements.swap(other.m_elements);
+    std::swap(m_head, other.m_head);
+  }
+  tArSearchElement* begin() { return m_elements.data() + m_head; }
+  tArSearchElement* end() { return m_elements.data() + m_elements.size(); }
+
+private:
+  std::vector<tArSearchElement> m_elements;
+  size_t m_head = 0;
+};
+
+} // namespace
+
 // The probe's elements: those taken over from the job's queue in its order, those
 // queued with a step cost (rising, as the cheapest element is always the one expanded),
 // the phase-two seeds and the meeting points.
 struct tArProbeLists {
   explicit tArProbeLists(cAutoMain& j) : job(j) {}
   cAutoMain& job;
-  std::deque<tArSearchElement> seeds;
-  std::deque<tArSearchElement> steps;
-  std::deque<tArSearchElement> phaseTwo;
-  std::deque<tArSearchElement> met;
+  cArProbeFifo seeds;
+  cArProbeFifo steps;
+  cArProbeFifo phaseTwo;
+  cArProbeFifo met;
   size_t size = 0;
   size_t capacity = 0;
   // The cells the latest first-phase expansion wrote, with what they held before: the
@@ -842,7 +881,7 @@ void ArProbeLoadBuffer(tArProbeLists& q)
 
 bool ArProbePop(tArProbeLists& q, tArSearchElement& element)
 {
-  std::deque<tArSearchElement>* from;
+  cArProbeFifo* from;
   if (!q.met.empty())
     from = &q.met;
   else if (!q.seeds.empty() && (q.steps.empty() || q.seeds.front().cost <= q.steps.front().cost))

@@ -75,6 +75,12 @@ TEST(ArJobRunBenchmark, DISABLED_AutoOnTheSeededBoardForOneThreadAndEveryCoreAga
                   static_cast<unsigned long long>(shares.calls[k]));
     }
     std::printf(" the rest %.1f %%\n", 100.0 * double(shares.runNs - timed) / run);
+    std::printf("  outlines: %llu painted from their records, %llu recorded, %llu rasterised without, records "
+                "dropped %llu times\n",
+                static_cast<unsigned long long>(shares.outlineReplays),
+                static_cast<unsigned long long>(shares.outlineRecords),
+                static_cast<unsigned long long>(shares.outlineRasterisings),
+                static_cast<unsigned long long>(shares.outlineDrops));
     std::fflush(stdout);
     EXPECT_FALSE(outcome.finished.isEmpty());
   }

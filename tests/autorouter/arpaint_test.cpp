@@ -693,6 +693,9 @@ TEST(ArPaint, AnOutlinePaintedFromItsRecordGivesTheCellsItsRasterisingGave)
         SetChainFlags(*signal->segments, kSegKindMask, kind.first);
         SetChainFlags(*signal->segments->next, kSegKindMask, kind.second);
         AddSignalToMatrix(board->job, *signal->next);
+        // The search queue keeps the seeds of routed layers only.
+        for (int l = 0; l < 16; ++l)
+          board->job.matrix.SetLayerFlag(l, true);
         const cArMatrix& m = board->job.matrix;
         if (clip.writable && tiles.empty()) {
           tiles.assign(size_t(m.TileCount()), 0);
