@@ -255,6 +255,17 @@ void cArMatrix::ForMarkedBox(int x1, int y1, int x2, int y2, uint8_t marks, Cell
       const size_t from = Address(ax, y, 0), to = Address(bx, y, 0) + cellBytes;
       int next = ax;
       for (size_t a = from; a < to; a += 8) {
+        // Most of a box holds no mark: four words without one are passed by together.
+        if (a + 32 <= to) {
+          uint64_t words[4], masks[4];
+          std::memcpy(words, &m_cells[a], 32);
+          std::memcpy(masks, &m_stateBytes[a - row], 32);
+          if ((((words[0] & masks[0]) | (words[1] & masks[1]) | (words[2] & masks[2]) | (words[3] & masks[3])) &
+               wanted) == 0) {
+            a += 24;
+            continue;
+          }
+        }
         const size_t n = std::min<size_t>(8, to - a);
         uint64_t word = 0, mask = 0;
         std::memcpy(&word, &m_cells[a], n);

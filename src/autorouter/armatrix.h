@@ -180,6 +180,22 @@ public:
   bool Unclipped() const { return m_recorder || !m_clip; }
   // While set, every cell the painter reaches adds its tile, written or not.
   void SetTouchRecorder(cArTileSet* recorder) { m_recorder = recorder; }
+  // The mask the painter writes under, null without one.
+  const uint8_t* PaintClip() const { return m_clip; }
+  // Whether the painter reaches cells with a recorder set.
+  bool Recording() const { return m_recorder != nullptr; }
+  // The marks into the cells of columns x1..x2 of row y on each layer of the list below
+  // the matrix's layer count, as the painter marks one cell after the other.
+  void MarkRun(int x1, int x2, int y, const uint8_t* layers, int layerCount, uint8_t marks)
+  {
+    const size_t stride = size_t(2 * m_layers);
+    for (int i = 0; i < layerCount; ++i) {
+      if (layers[i] >= m_layers)
+        continue;
+      for (size_t a = Address(x1, y, layers[i]), end = a + size_t(x2 - x1 + 1) * stride; a < end; a += stride)
+        Write(a) |= marks;
+    }
+  }
   // Whether the painter reaching the cell would neither write it nor record it.
   bool ClipsOut(int x, int y) const { return !m_recorder && m_clip && !m_clip[TileOf(x, y)]; }
   // The painter reaches a cell of the matrix: whether it may write it.

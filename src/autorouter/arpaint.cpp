@@ -179,7 +179,44 @@ using tOutline = std::function<cContour*(cContour* at, int32_t grow)>;
 // painter's cell operation would change nothing there.
 void ReplayOutlineCells(cAutoMain& job, const cArOutlineCells::tRun* runs, size_t count)
 {
-  const bool clipped = !job.matrix.Unclipped();
+  cArMatrix& matrix = job.matrix;
+  tArPaintContext& paint = job.paint;
+  // An obstacle's cells, with nothing recorded and no terminal's core to find, are what
+  // the cell operation makes of them one by one: the box grows by the cells written and
+  // each cell gets the marks of its run type on the listed layers. Every writable span
+  // of a run is done in one go.
+  if (paint.mode == 0 && !paint.terminalCore && !job.repaintRecords.log && !matrix.Recording()) {
+    const uint8_t* clip = matrix.PaintClip();
+    const int maxX = matrix.MaxX(), maxY = matrix.MaxY();
+    for (size_t r = 0; r < count; ++r) {
+      const cArOutlineCells::tRun& run = runs[r];
+      if (run.y < 0 || run.y > maxY)
+        continue;
+      const int first = std::max(0, int(run.x)), last = std::min(maxX, int(run.x) + int(run.count) - 1);
+      const uint8_t marks = run.kind == 0 ? uint8_t(kArWireMark | kArViaMark)
+                            : run.kind == 1 || run.kind == 10 ? kArViaMark
+                                                              : uint8_t(0);
+      for (int x1 = first; x1 <= last;) {
+        int x2 = last;
+        if (clip) {
+          x2 = std::min(last, x1 | (kArTileSize - 1));
+          if (!clip[matrix.TileOf(x1, run.y)]) {
+            x1 = x2 + 1;
+            continue;
+          }
+        }
+        matrix.paintedX1 = std::min<int16_t>(matrix.paintedX1, int16_t(x1));
+        matrix.paintedY1 = std::min<int16_t>(matrix.paintedY1, int16_t(run.y));
+        matrix.paintedX2 = std::max<int16_t>(matrix.paintedX2, int16_t(x2));
+        matrix.paintedY2 = std::max<int16_t>(matrix.paintedY2, int16_t(run.y));
+        if (marks)
+          matrix.MarkRun(x1, x2, run.y, paint.layers, paint.layerCount, marks);
+        x1 = x2 + 1;
+      }
+    }
+    return;
+  }
+  const bool clipped = !matrix.Unclipped();
   for (size_t r = 0; r < count; ++r) {
     const cArOutlineCells::tRun& run = runs[r];
     const int end = run.x + int(run.count);
