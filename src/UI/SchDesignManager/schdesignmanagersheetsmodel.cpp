@@ -45,12 +45,15 @@ void DeleteDetachedTree(QStandardItem* top)
   delete top;
 }
 
-// The tree under the root row leaves the model whole, and is deleted as above.
+// The top rows leave the model whole, each with the removal the views and proxies on the
+// model are told of, and are deleted as above. A single item taken out of its row would
+// leave the row behind, and a proxy still holding the items below it.
 void DeleteRootTree(QStandardItemModel& model)
 {
-  if (model.rowCount() > 0 && model.columnCount() > 0)
-    if (QStandardItem* top = model.takeItem(0, 0))
-      DeleteDetachedTree(top);
+  while (model.rowCount() > 0)
+    for (QStandardItem* item : model.takeRow(0))
+      if (item)
+        DeleteDetachedTree(item);
 }
 
 }  // namespace

@@ -11,7 +11,9 @@
 #include "model/o_schema.h"
 #include "process_runner.h"
 
+#include <QAbstractItemModelTester>
 #include <QElapsedTimer>
+#include <QSortFilterProxyModel>
 #include <QStandardItem>
 #include <QString>
 #include <QStringList>
@@ -93,6 +95,32 @@ TEST(NestedModules, TheTreeFollowsTheModulesToTheBottom)
       sheet = entry;
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheets.ObjectIndexItem(sheet), row->child(0));
+  }
+}
+
+// The navigator shows the tree through a sorting proxy, which knows every row it has
+// mapped: a refill tells it of each row that goes, and the proxy then shows the new tree
+// as the model holds it. The model checker sees every signal of both.
+TEST(NestedModules, ARefillUnderASortingProxyTellsItOfEveryRowThatGoes)
+{
+  cMessageAnswers answers;
+  QString report;
+  const std::unique_ptr<oDrawing> drawing(LoadDrawingFromBytes(QStringLiteral("nested.sch"), NestedModulesTest::NestedModules(3), &report));
+  ASSERT_TRUE(drawing && drawing->GetSchematic()) << report.toStdString();
+  cSchDesignManagerSheetsModel sheets(drawing.get());
+  QSortFilterProxyModel proxy;
+  proxy.setSourceModel(&sheets);
+  proxy.setDynamicSortFilter(true);
+  proxy.sort(0);
+  QAbstractItemModelTester modelCheck(&sheets, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  QAbstractItemModelTester proxyCheck(&proxy, QAbstractItemModelTester::FailureReportingMode::Fatal);
+  const QStringList before = NestedModulesTest::TreeLines(sheets);
+  ASSERT_EQ(NestedModulesTest::TreeLines(proxy), before) << "every row mapped by the proxy";
+  for (int refill = 0; refill < 3; ++refill) {
+    SCOPED_TRACE(refill);
+    sheets.Refresh();
+    EXPECT_EQ(NestedModulesTest::TreeLines(sheets), before);
+    EXPECT_EQ(NestedModulesTest::TreeLines(proxy), before);
   }
 }
 
