@@ -1,6 +1,8 @@
 // Automatic vias: where a wire end of a signal meets copper of the same signal on other
 // layers, the via type of the layer setup that joins them is placed, and a via that no
 // longer joins anything goes.
+#include "model/o_signalvias.h"
+
 #include "model/o_signal.h"
 
 #include "checks/designrules.h"
@@ -71,7 +73,27 @@ const cDesignRules* RulesOf(const oAny* object)
   return drawing ? drawing->GetDesignRules() : nullptr;
 }
 
+// Whether a move is placing what it carried, and whether it turned wires to the other
+// side. Main thread only, as every change of a drawing.
+enum eMovePlacement { mpNone, mpKeepVias, mpLayersChanged };
+eMovePlacement MovePlacement = mpNone;
+
 } // namespace SignalVias
+
+cMoveViaPlacement::cMoveViaPlacement(bool layersChanged) : m_previous(SignalVias::MovePlacement)
+{
+  SignalVias::MovePlacement = layersChanged ? SignalVias::mpLayersChanged : SignalVias::mpKeepVias;
+}
+
+cMoveViaPlacement::~cMoveViaPlacement()
+{
+  SignalVias::MovePlacement = SignalVias::eMovePlacement(m_previous);
+}
+
+bool cMoveViaPlacement::RemovesVias()
+{
+  return SignalVias::MovePlacement != SignalVias::mpKeepVias;
+}
 
 bool oSignal::FindViaSpan(int32_t x, int32_t y, int layer, cViaSpan& oldSpan, cViaSpan& newSpan, bool& viaInPad)
 {
@@ -250,14 +272,17 @@ void oSignal::PlaceViasAtWireEnds(oAny* object)
     return;
   const int layer = wire->layer;
   const tPoint ends[2] = {wire->OneEnd(), wire->OtherEnd()};
+  // A move's wire ends only take the vias they ask for, with the settings' drill.
+  const bool keepVias = !cMoveViaPlacement::RemovesVias();
   int32_t drill = 0;
-  if (KelvoRc.GetInt(QStringLiteral("Option.AutoSetRouteWidthAndDrill"), 0, true) != 0)
+  if (!keepVias && KelvoRc.GetInt(QStringLiteral("Option.AutoSetRouteWidthAndDrill"), 0, true) != 0)
     if (const cDesignRules* rules = SignalVias::RulesOf(this))
       drill = rules->GetMinDrill(netClass);
   for (const tPoint& end : ends) {
     cViaSpan oldSpan, newSpan;
     bool viaInPad;
-    if (FindViaSpan(end.x, end.y, layer, oldSpan, newSpan, viaInPad))
+    if (FindViaSpan(end.x, end.y, layer, oldSpan, newSpan, viaInPad) &&
+        (!keepVias || IsValidViaSpan(newSpan)))
       CreateVia(end.x, end.y, oldSpan, newSpan, viaInPad, drill);
   }
   Optimize(AllLayers);

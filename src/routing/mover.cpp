@@ -26,6 +26,7 @@
 #include "model/o_segmen.h"
 #include "model/o_sheet.h"
 #include "model/o_signal.h"
+#include "model/o_signalvias.h"
 #include "model/o_spline.h"
 #include "model/o_via.h"
 #include "model/o_wire.h"
@@ -587,6 +588,7 @@ void cMover::Release(bool final)
   m_draggedEnd = m_bend = false;
   m_partialMarks = 0;
   m_rigid.clear();
+  m_rigidSet = {};
   m_pinContacts.clear();
   m_connectionGroups.clear();
   m_stationaryConnections.clear();
@@ -719,6 +721,8 @@ void cMover::ClassifyMembers()
           m_rigid.push_back(object);
     }
   }
+  for (oAny* object : m_rigid)
+    m_rigidSet.Insert(object);
   if (m_disconnect)
     CollectStationaryConnections();
   CollectConnectionGroups();
@@ -765,6 +769,15 @@ bool cMover::IsObjectMoving(const oAny* object) const
     if (const oElement* element = object->GetOwnerElement())
       return element->HasFlags(GetMoveMask());
   return object->HasFlags(GetMoveMask());
+}
+
+bool cMover::IsCarried(const oAny* object) const
+{
+  if (IsObjectMoving(object))
+    return true;
+  // What is dragged along moves with the rigid list; a contact moves with its element.
+  const oAny* moved = object->ToContact() && object->GetOwnerElement() ? object->GetOwnerElement() : object;
+  return m_rigidSet.Contains(const_cast<oAny*>(moved));
 }
 
 bool cMover::HasStationaryPart(const oAny* owner) const
@@ -1117,8 +1130,11 @@ bool cMover::Finish(cRotation rotation)
 {
   if (!m_group)
     return true;
-  if (!m_group->ApplyConnections(nullptr))
-    return false;
+  {
+    const cMoveViaPlacement placement(rotation.IsMirrored());
+    if (!m_group->ApplyConnections(nullptr))
+      return false;
+  }
   oGroup::UpdateBoardAfterTransform(m_group, rotation);
   m_group->Optimize(AllLayers);
   return true;
@@ -1160,7 +1176,17 @@ void cMover::StretchAirwires(tPoint oldPoint, tPoint newPoint, oSignal* signal)
 {
   if (!signal)
     return;
-  for (oWire* airwire : GetAirwiresAt(signal, oldPoint)) {
+  const std::vector<oWire*>& airwires = GetAirwiresAt(signal, oldPoint);
+  if (airwires.empty())
+    return;
+  // A pad or via of the signal that stays at the old point keeps the airwires that end
+  // there: they join what stands there, not what leaves it.
+  std::vector<oAny*> standing;
+  signal->GetConnectivityGraph().CollectObjectsInLayerSpan(oldPoint.x, oldPoint.y, 0xF0, standing, true);
+  for (const oAny* object : standing)
+    if ((object->ToVia() || (object->ToContact() && object->GetOwnerElement())) && !IsCarried(object))
+      return;
+  for (oWire* airwire : airwires) {
     if (airwire->OneEnd() == oldPoint)
       ModifyObjectUndoable(airwire, [airwire, newPoint] { airwire->SetStart(newPoint); });
     else if (airwire->OtherEnd() == oldPoint)

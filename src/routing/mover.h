@@ -102,6 +102,9 @@ public:
   uint32_t GetMoveMask() const;
   // Whether the object moves; a contact moves with its element.
   bool IsObjectMoving(const oAny* object) const;
+  // Whether the object goes with this move: it moves, is dragged along, or is a contact
+  // of an element that does.
+  bool IsCarried(const oAny* object) const;
   // Whether some of the owner's objects stay; true for owners that are neither signal
   // nor polygon.
   bool HasStationaryPart(const oAny* owner) const;
@@ -198,6 +201,7 @@ private:
   oGroup* m_ownGroup = nullptr;
   tOrderedMap<oAny*, std::unique_ptr<cOrthoMover>, tFnv1aHash<oAny*>> m_orthoMovers;
   std::vector<oAny*> m_rigid;
+  tOrderedSet<oAny*, tFnv1aHash<oAny*>> m_rigidSet;
   std::vector<tPinContact> m_pinContacts;
   std::vector<std::vector<oAny*>> m_connectionGroups;
   tOrderedMap<oSignal*, std::vector<tStationaryConnection>, tFnv1aHash<oSignal*>> m_stationaryConnections;
