@@ -3,6 +3,8 @@
 #include "geometry/geomutils.h"
 #include "kelvoassert.h"
 #include "model/o_any.h"
+#include "model/o_connec.h"
+#include "model/o_contac.h"
 #include "model/o_list.h"
 #include "model/o_polygo.h"
 #include "model/o_signal.h"
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <queue>
 
 // A consistency check whose report names the condition in the words of the design
 // rather than of this code.
@@ -152,6 +155,76 @@ bool LiesOnLine(tPoint p, tPoint a, tPoint b)
 {
   const double length = std::sqrt(double(SquaredLength(Subtract(b, a))));
   return length > 0 && std::fabs(Cross(a, b, p)) <= length;
+}
+
+// Which positions are joined: a union of sets over positions.
+class tPositionUnion {
+public:
+  int Find(const tVertexPosition& position)
+  {
+    const auto found = m_index.find(position);
+    int i = 0;
+    if (found == m_index.end()) {
+      i = int(m_parent.size());
+      m_index.emplace(position, i);
+      m_parent.push_back(i);
+    } else {
+      i = found->second;
+    }
+    while (m_parent[size_t(i)] != i) {
+      m_parent[size_t(i)] = m_parent[size_t(m_parent[size_t(i)])];
+      i = m_parent[size_t(i)];
+    }
+    return i;
+  }
+  void Unite(const tVertexPosition& a, const tVertexPosition& b)
+  {
+    const int first = Find(a), second = Find(b);
+    if (first != second)
+      m_parent[size_t(first)] = second;
+  }
+
+private:
+  std::unordered_map<tVertexPosition, int, tVertexPositionHash> m_index;
+  std::vector<int> m_parent;
+};
+
+// Whether the piece runs along its wire, square to it or in an allowed direction.
+bool KeepsToItsWire(tPoint a, tPoint b, const oWire* wire)
+{
+  const tPoint along = Subtract(wire->OtherEnd(), wire->OneEnd());
+  if (!OrthoMover::IsNotParallel(a, b, tPoint(), along) ||
+      !OrthoMover::IsNotParallel(a, b, tPoint(), tPoint(-along.y, along.x)))
+    return true;
+  for (const tPoint& direction : OrthoMover::AllowedDirections)
+    if (!OrthoMover::IsNotParallel(a, b, tPoint(), direction))
+      return true;
+  return false;
+}
+
+// A piece of a new course as pieces in allowed directions. Where the courses of two
+// moved wires meet at a point that lies on the line of one of them only (a joint of
+// wires turned onto allowed directions, each about its own middle), the piece between
+// would keep to no direction: it becomes a straight and a diagonal piece, bent at the
+// corner nearer to the wire's old line.
+std::vector<tOrthoSegment> AlongAllowedPieces(const tOrthoSegment& segment, const oWire* wire)
+{
+  const tPoint a(segment.x1, segment.y1), b(segment.x2, segment.y2);
+  if (a == b || KeepsToItsWire(a, b, wire))
+    return {segment};
+  const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+  const int64_t shorter = std::min(std::llabs(dx), std::llabs(dy));
+  const auto sign = [](int64_t value) { return int64_t((value > 0) - (value < 0)); };
+  const tPoint diagonalFirst(int32_t(a.x + sign(dx) * shorter), int32_t(a.y + sign(dy) * shorter));
+  const tPoint straightFirst(int32_t(b.x - sign(dx) * shorter), int32_t(b.y - sign(dy) * shorter));
+  const tPoint one = wire->OneEnd(), other = wire->OtherEnd();
+  const tPoint bend =
+      std::fabs(Cross(one, other, diagonalFirst)) <= std::fabs(Cross(one, other, straightFirst))
+          ? diagonalFirst
+          : straightFirst;
+  if (bend == a || bend == b)
+    return {segment};
+  return {tOrthoSegment{a.x, a.y, bend.x, bend.y}, tOrthoSegment{bend.x, bend.y, b.x, b.y}};
 }
 
 struct tPositionPairHash {
@@ -705,6 +778,7 @@ bool cOrthoMover::IsWiresOnly() const
 
 void cOrthoMover::Move(const cTransformation& transformation, uint32_t flag, tOrthoResultMap& result)
 {
+  m_stepDisplacement = GetDisplacement(transformation);
   ResetRoutingGraph(result);
   MoveRoutes(transformation, flag);
   FinishStep(result);
@@ -718,6 +792,7 @@ void cOrthoMover::FinishStep(tOrthoResultMap& result)
     return;
   }
   ConnectPairs();
+  KeepCopperJoined();
   PruneVertices();
   WriteResult(result);
 }
@@ -890,7 +965,10 @@ cOrthoMover::tWirePositions cOrthoMover::MovedWirePositions(const tRouteWalk& wa
 
 bool cOrthoMover::FindMirrorLine(const tRoute& route, const cTransformation& transformation, tLine& line)
 {
-  if (route.empty())
+  // Turned over about its free end, a single wire still ends at its free end and meets
+  // the stationary wire near the joint it hung from. A chain of wires turned over would
+  // put that joint as far beyond the free end as it lay before it.
+  if (route.size() != 2)
     return false;
   const bool firstFree = ClassifyPoint(route.front()) == 1;
   const bool lastFree = ClassifyPoint(route.back()) == 1;
@@ -1165,10 +1243,17 @@ bool cOrthoMover::BackPropagate(const tVertexPosition& start, oWire* startWire,
   }
   if (atStart) {
     // Nothing reachable and nothing to stop on: the move is cancelled for the rest of
-    // the walk.
+    // the walk. The moved wire's line then runs through the point: a wire that keeps its
+    // direction stays where it was, one turned onto an allowed direction is carried
+    // onto the point, so that the rest of the route meets it along that direction.
     result.AddSegment(start, current, nullptr, true, false);
     walk.clip = tClipRecord{1, c};
+    const tPoint onto = Subtract(c, first);
     transformation = cTransformation();
+    transformation.offsetX = onto.x;
+    transformation.offsetY = onto.y;
+    transformation.UpdateSinCos();
+    walk.moveStopped = true;
     return true;
   }
   return false;
@@ -1539,6 +1624,159 @@ bool cOrthoMover::ConnectPair(const tVertexPosition& first, const tVertexPositio
   return !path.empty();
 }
 
+void cOrthoMover::CollectCopperPieces()
+{
+  if (m_piecesCollected)
+    return;
+  m_piecesCollected = true;
+  const cConnectivityGraph* source = GetSourceGraph();
+  const oSignal* signal = m_owner ? m_owner->ToSignal() : nullptr;
+  if (!source || !signal)
+    return;
+  tPositionUnion pieces;
+  for (const tEdgeRecord& edge : source->GetAllEdges())
+    pieces.Unite(edge.from, edge.to);
+  for (const tEdgeRecord& edge : source->GetAllEdges())
+    if (edge.data)
+      for (const oWire* wire : *edge.data)
+        if (wire)
+          m_wirePieces[wire] = pieces.Find(edge.from);
+  ForEachObject(signal->GetChildren(), [&](oAny* child) {
+    const oAny* standing = child;
+    if (const oContactRef* reference = child->ToContactRef())
+      standing = reference->GetContact();
+    if (!standing || !(standing->ToVia() || standing->ToContact()))
+      return;
+    tStandingPiece piece;
+    piece.positions = source->GetObjectConnectionPoints(standing);
+    if (piece.positions.empty() || !source->HasVertex(piece.positions.front()))
+      return;
+    piece.piece = pieces.Find(piece.positions.front());
+    piece.moved = InMoveSet(standing);
+    m_standingPieces.push_back(std::move(piece));
+  });
+}
+
+void cOrthoMover::KeepCopperJoined()
+{
+  if (!IsSignalOwner())
+    return;
+  CollectCopperPieces();
+  // What the step keeps: positions that pruning leaves, and the edges that the result
+  // is written from.
+  const auto alive = [this](const tVertexPosition& position) {
+    const int32_t status = GetStepStatus(position);
+    return status != VERSTAT_TENTATIVE && status != VERSTAT_REMOVED;
+  };
+  const auto written = [&](const tEdgeRecord& edge) {
+    return edge.data && (edge.weight == 0 || edge.weight == UNCONFIRMED_WEIGHT) && alive(edge.from) &&
+           alive(edge.to);
+  };
+  // A moved pad or via has left its old place: the layer steps there join nothing now.
+  std::unordered_set<uint64_t> movedFrom;
+  const auto planeKey = [](tPoint p) { return (uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y); };
+  for (const tStandingPiece& standing : m_standingPieces)
+    if (standing.moved)
+      movedFrom.insert(planeKey(Plane(standing.positions.front())));
+  const auto layerStep = [&](const tEdgeRecord& edge) {
+    return !edge.data && Plane(edge.from) == Plane(edge.to) && !movedFrom.count(planeKey(Plane(edge.from)));
+  };
+  const auto movedTo = [this](const tVertexPosition& position) {
+    return At(Add(Plane(position), m_stepDisplacement), position.layer);
+  };
+
+  tPositionUnion copper;
+  for (const tEdgeRecord& edge : routingGraph.GetAllEdges())
+    if (written(edge) || (layerStep(edge) && alive(edge.from) && alive(edge.to)))
+      copper.Unite(edge.from, edge.to);
+  for (const tStandingPiece& standing : m_standingPieces)
+    if (standing.moved)
+      for (const tVertexPosition& position : standing.positions)
+        copper.Unite(movedTo(standing.positions.front()), movedTo(position));
+
+  // Where each piece of the unmoved copper now lies: the positions of the result that
+  // hold its wires, pads and vias.
+  tOrderedMap<int, std::vector<tVertexPosition>> anchors;
+  for (const tEdgeRecord& edge : routingGraph.GetAllEdges())
+    if (written(edge))
+      for (const oWire* wire : *edge.data)
+        if (const auto found = m_wirePieces.find(wire); found != m_wirePieces.end())
+          anchors[found->second].push_back(edge.from);
+  for (const tStandingPiece& standing : m_standingPieces) {
+    const tVertexPosition at =
+        standing.moved ? movedTo(standing.positions.front()) : standing.positions.front();
+    if (routingGraph.HasVertex(at) && alive(at))
+      anchors[standing.piece].push_back(at);
+  }
+
+  for (const auto& [piece, positions] : anchors) {
+    std::unordered_set<int> joined{copper.Find(positions.front())};
+    std::unordered_set<int> apart;
+    for (const tVertexPosition& position : positions)
+      if (!joined.count(copper.Find(position)))
+        apart.insert(copper.Find(position));
+    while (!apart.empty()) {
+      // Cheapest first from everything joined so far to any position of a piece apart:
+      // the result's own edges cost nothing, the others their length.
+      using tEntry = std::pair<uint64_t, tVertexPosition>;
+      const auto later = [](const tEntry& a, const tEntry& b) { return a.first > b.first; };
+      std::priority_queue<tEntry, std::vector<tEntry>, decltype(later)> queue(later);
+      std::unordered_map<tVertexPosition, uint64_t, tVertexPositionHash> distance;
+      std::unordered_map<tVertexPosition, tVertexPosition, tVertexPositionHash> previous;
+      for (const tVertexPosition& position : routingGraph.GetAllPositions())
+        if (alive(position) && joined.count(copper.Find(position))) {
+          distance[position] = 0;
+          queue.emplace(0, position);
+        }
+      bool reached = false;
+      tVertexPosition target;
+      while (!queue.empty()) {
+        const auto [cost, at] = queue.top();
+        queue.pop();
+        if (cost != distance[at])
+          continue;
+        if (apart.count(copper.Find(at)) && alive(at)) {
+          reached = true;
+          target = at;
+          break;
+        }
+        const cConnectivityGraphBase::cGraphVertex* vertex = routingGraph.FindVertex(at);
+        if (!vertex)
+          continue;
+        for (const cConnectivityGraphBase::cEdge* edge : vertex->incident) {
+          const tEdgeRecord record = edge->Record();
+          const tVertexPosition& next = record.from == at ? record.to : record.from;
+          if (GetStepStatus(next) == VERSTAT_REMOVED || (!record.data && !layerStep(record)))
+            continue;
+          const uint64_t step = written(record) || !record.data ? 0 : LengthWeight(at, next);
+          const auto known = distance.find(next);
+          if (known != distance.end() && known->second <= cost + step)
+            continue;
+          distance[next] = cost + step;
+          previous[next] = at;
+          queue.emplace(cost + step, next);
+        }
+      }
+      if (!reached)
+        break;
+      for (tVertexPosition at = target;;) {
+        joined.insert(copper.Find(at));
+        apart.erase(copper.Find(at));
+        SetStatus(at, VERSTAT_KEPT);
+        const auto from = previous.find(at);
+        if (from == previous.end())
+          break;
+        tEdgeRecord edge;
+        if ((routingGraph.FindEdge(from->second, at, edge) ||
+             routingGraph.FindEdge(at, from->second, edge)) &&
+            edge.data && !written(edge))
+          routingGraph.SetEdgeWeight(from->second, at, 0);
+        at = from->second;
+      }
+    }
+  }
+}
+
 void cOrthoMover::PruneVertices()
 {
   std::vector<tVertexPosition> marked;
@@ -1562,7 +1800,8 @@ void cOrthoMover::WriteResult(tOrthoResultMap& result)
     const tOrthoSegment segment{Edge.from.x, Edge.from.y, Edge.to.x, Edge.to.y};
     for (oWire* wire : *Edge.data)
       if (wire)
-        InsertSegment(result[wire], segment);
+        for (const tOrthoSegment& piece : AlongAllowedPieces(segment, wire))
+          InsertSegment(result[wire], piece);
   }
   for (auto& entry : result)
     OrderAsCourse(entry.second);

@@ -330,6 +330,12 @@ private:
   void ConnectPairs();
   // False when no path joins the two.
   bool ConnectPair(const tVertexPosition& first, const tVertexPosition& second);
+  // Pieces of the new courses that came from one piece of the owner's copper and now
+  // lie apart are joined again by the cheapest way through the routing graph.
+  void KeepCopperJoined();
+  // Which piece of the unmoved copper each wire, pad and via belongs to: the same for
+  // every step.
+  void CollectCopperPieces();
   void PruneVertices();
   void WriteResult(tOrthoResultMap& result);
   // What a step that cannot finish gives: every wire of the owner its present course.
@@ -362,4 +368,16 @@ private:
   tVertexStatusMap VertexStatusMap;
   // The route results of the step, one map per route in route order.
   std::vector<tRouteResults> m_routeResults;
+  // The full displacement of the step: where the moved pads and vias go.
+  tPoint m_stepDisplacement;
+
+  // The pieces of the unmoved copper, collected at the first step.
+  struct tStandingPiece {
+    std::vector<tVertexPosition> positions; // where the pad or via stands on each of its layers
+    int piece = -1;
+    bool moved = false;
+  };
+  bool m_piecesCollected = false;
+  std::unordered_map<const oWire*, int, tFnv1aHash<const oWire*>> m_wirePieces;
+  std::vector<tStandingPiece> m_standingPieces;
 };

@@ -65,22 +65,33 @@ bool SquareTo(tPoint a, tPoint b, const oWire* wire)
   return !OrthoMover::IsNotParallel(a, b, tPoint(0, 0), tPoint(-along.y, along.x));
 }
 
-} // namespace
+// What 200 seeded moves of wire sets (with some of their signal's vias) on the seeded
+// board did wrong, empty when nothing: every wire of the owner's graph has an entry, no
+// segment is a point, and every segment runs along its wire, in one of the four allowed
+// directions or, closing up to a moved free end, square to its wire. Counts what the
+// moves reshaped.
+struct tWireSetMoves {
+  std::string faults;
+  int segments = 0;
+  int reshaped = 0;
+};
 
-// Whatever moves: every wire of the owner's graph has an entry, no segment is a point,
-// no consistency check fails, and every segment runs along its wire, in one of the
-// four allowed directions or, closing up to a moved free end, square to its wire.
-TEST(OrthoMoverProperty, SeededMovesOfWireSets)
+tWireSetMoves SeededWireSetMoves(const QString& boardText, uint32_t seed)
 {
-  cMessageAnswers answers;
-  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(MakeSeededBoardText(5, 40, 2));
-  ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString();
+  tWireSetMoves run;
+  BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(boardText);
+  if (!loaded.drawing) {
+    run.faults = "the board did not load: " + loaded.report.toStdString();
+    return run;
+  }
   const std::vector<tOwner> owners = OwnersOf(loaded.Board());
-  ASSERT_GT(owners.size(), 10u);
-  std::mt19937 random(181);
+  if (owners.size() <= 10) {
+    run.faults = "too few owners";
+    return run;
+  }
+  std::mt19937 random(seed);
   const auto chance = [&](int percent) { return int(random() % 100) < percent; };
-  int segments = 0, reshaped = 0;
-  for (int move = 0; move < 200; ++move) {
+  for (int move = 0; move < 200 && run.faults.empty(); ++move) {
     const tOwner& owner = owners[random() % owners.size()];
     std::vector<oAny*> moved;
     for (oWire* wire : owner.wires)
@@ -101,35 +112,99 @@ TEST(OrthoMoverProperty, SeededMovesOfWireSets)
     tOrthoResultMap result;
     mover.Move(shift, 0, result);
     const cConnectivityGraph* graph = mover.GetSourceGraph();
-    ASSERT_NE(graph, nullptr) << name;
+    if (!graph) {
+      run.faults = name + ": no graph";
+      break;
+    }
     for (const auto& edge : graph->GetAllEdges()) {
       if (!edge.data)
         continue;
       for (const oWire* wire : *edge.data)
-        EXPECT_TRUE(result.Contains(const_cast<oWire*>(wire))) << name;
+        if (!result.Contains(const_cast<oWire*>(wire)))
+          run.faults += name + ": a wire without an entry\n";
     }
     for (const auto& [object, course] : result) {
       const oWire* wire = object->ToWire();
-      ASSERT_NE(wire, nullptr) << name;
+      if (!wire) {
+        run.faults += name + ": an entry that is no wire\n";
+        continue;
+      }
       if (!(course.size() == 1 && KeepsPresentCourse(result, wire)))
-        ++reshaped;
+        ++run.reshaped;
       for (const tOrthoSegment& s : course) {
-        ++segments;
+        ++run.segments;
         const tPoint a(s.x1, s.y1), b(s.x2, s.y2);
-        EXPECT_NE(a, b) << name << ": a segment without length";
-        EXPECT_TRUE(!OrthoMover::IsNotParallel(a, b, wire->OneEnd(), wire->OtherEnd()) ||
-                    AlongAllowedDirection(a, b) || SquareTo(a, b, wire))
-            << name << ": " << Describe({s}) << " of the wire "
-            << Describe({{wire->x1, wire->y1, wire->x2, wire->y2}});
+        if (a == b)
+          run.faults += name + ": a segment without length\n";
+        else if (OrthoMover::IsNotParallel(a, b, wire->OneEnd(), wire->OtherEnd()) &&
+                 !AlongAllowedDirection(a, b) && !SquareTo(a, b, wire))
+          run.faults += name + ": " + Describe({s}) + " of the wire " +
+                        Describe({{wire->x1, wire->y1, wire->x2, wire->y2}}) + "\n";
       }
     }
   }
-  // The moves did something: most of them reshape wires.
-  EXPECT_GT(reshaped, 100);
+  return run;
+}
+
+// The seeded boards and move seeds of the runs below.
+struct tWireSetCase {
+  uint32_t board;
+  int pours;
+  uint32_t seed;
+};
+
+std::string CaseName(const tWireSetCase& c)
+{
+  return "board " + std::to_string(c.board) + ", " + std::to_string(c.pours) + " pours, moves of seed " +
+         std::to_string(c.seed);
+}
+
+} // namespace
+
+// The moves hold on a table of boards and seeds: 181 on board 5 with two pours is the
+// run of old. Each of the others once slanted a wire with the control key: where a move
+// was cancelled at a joint that the turned wire's line missed (board 7 without pours,
+// seed 6, move 25), and where the pieces of two turned wires met at a joint that lay on
+// the line of one of them only (the same run's move 56; board 6 with two pours, seed 5,
+// move 83; board 5 with two pours, seed 3, move 25; board 6 without pours, seed 7, move
+// 21; board 7 with two pours, seed 2, move 54).
+TEST(OrthoMoverProperty, SeededMovesOfWireSets)
+{
+  cMessageAnswers answers;
+  const tWireSetCase cases[] = {{5, 2, 181}, {7, 0, 6}, {6, 2, 5}, {5, 2, 3}, {6, 0, 7}, {7, 2, 2}};
+  for (const tWireSetCase& c : cases) {
+    const tWireSetMoves run = SeededWireSetMoves(MakeSeededBoardText(c.board, 40, c.pours), c.seed);
+    EXPECT_TRUE(run.faults.empty()) << CaseName(c) << ":\n" << run.faults;
+    // The moves did something: most of them reshape wires.
+    EXPECT_GT(run.reshaped, 100) << CaseName(c);
+    std::printf("%s: %d segments, %d wires reshaped\n", CaseName(c).c_str(), run.segments, run.reshaped);
+  }
   // Nothing the moves met was inconsistent.
   EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join(QLatin1Char('\n')).toStdString();
-  std::printf("%d segments, %d wires reshaped, %d reports\n", segments, reshaped,
-              int(answers.Messages().size()));
+}
+
+// The wide sweep: boards 5 to 7, with and without pours, with the move seeds from 1 to
+// KELVO_ORTHOMOVER_SEEDS (10 without it), each failing case named.
+TEST(OrthoMoverProperty, DISABLED_SeededMovesOfWireSetsOnManyBoards)
+{
+  cMessageAnswers answers;
+  const int seeds = qEnvironmentVariableIntValue("KELVO_ORTHOMOVER_SEEDS") > 0
+                        ? qEnvironmentVariableIntValue("KELVO_ORTHOMOVER_SEEDS")
+                        : 10;
+  int failed = 0, count = 0;
+  for (uint32_t board = 5; board <= 7; ++board)
+    for (int pours : {0, 2}) {
+      const QString text = MakeSeededBoardText(board, 40, pours);
+      for (int seed = 1; seed <= seeds; ++seed, ++count) {
+        const tWireSetCase c{board, pours, uint32_t(seed)};
+        const tWireSetMoves run = SeededWireSetMoves(text, c.seed);
+        if (run.faults.empty())
+          continue;
+        ++failed;
+        ADD_FAILURE() << CaseName(c) << ":\n" << run.faults;
+      }
+    }
+  std::printf("%d of %d seeded runs failed, %d reports\n", failed, count, int(answers.Messages().size()));
 }
 
 // Five steps of an orthogonal mover for every signal of the seeded board of 2,000

@@ -790,3 +790,96 @@ TEST(OrthoMover, ShortenedMovesKeepTheDirections)
 }
 
 } // namespace OrthoMoverTest
+
+namespace OrthoMoverTest {
+
+// What a step hands back still hangs together where the copper did, and reaches the
+// points that stay, and a moved chain stays where it was carried: none of its pieces
+// leaves the box of the chain before and after the move.
+TEST(OrthoMover, MovesKeepTheCopperInOnePiece)
+{
+  struct tCase {
+    const char* name;
+    QString elements;
+    QString signal;
+    std::vector<std::pair<tPoint, tPoint>> moved;
+    double dx, dy;
+    std::vector<tPoint> reached;
+  };
+  const std::vector<tCase> cases = {
+      // A chain of two wires hanging from a joint at its end, its free end carried onto
+      // the line of the stationary wire it hangs from: it is not turned over about its
+      // free end, which would throw it the chain's length beyond that end.
+      {"a hanging chain's free end carried onto its stationary wire's line",
+       QString(),
+       Wire(70.7, 12.7, 72.2, 12.7) + Wire(72.7, 13.2, 72.2, 12.7) + Wire(274.5, 13.2, 72.7, 13.2),
+       {{P(72.7, 13.2), P(72.2, 12.7)}, {P(274.5, 13.2), P(72.7, 13.2)}},
+       0.75,
+       -0.5,
+       {P(70.7, 12.7), P(275.25, 12.7)}},
+      // The same carried across that line.
+      {"a hanging chain's free end carried across its stationary wire's line",
+       QString(),
+       Wire(70.7, 12.7, 72.2, 12.7) + Wire(72.7, 13.2, 72.2, 12.7) + Wire(274.5, 13.2, 72.7, 13.2),
+       {{P(72.7, 13.2), P(72.2, 12.7)}, {P(274.5, 13.2), P(72.7, 13.2)}},
+       0.75,
+       -1,
+       {P(70.7, 12.7), P(275.25, 12.2)}},
+      // A wire from a pad to a joint where two stationary wires run on in one line: the
+      // wire's end at the pad is held, its new line meets the stationary line on one side
+      // of the joint, and the wire on the other side still reaches the joint's copper.
+      {"a wire from a pad to the middle of a straight stationary line",
+       Element("A", "P2", 372.7, 7.3),
+       Ref("A", "1") + ExactWire(372.378053125, 6.228053125, 370.7, 7.90610625) +
+           ExactWire(370.7, 7.3, 370.7, 7.90610625) + ExactWire(370.7, 7.90610625, 369.15610625, 9.45) +
+           ExactWire(369.15610625, 9.45, 338.45, 9.45),
+       {{P(370.7, 7.3), P(370.7, 7.90610625)}},
+       1.5,
+       -4,
+       {P(370.7, 7.3), P(372.378053125, 6.228053125), P(338.45, 9.45)}},
+      // A short wire between two joints carried off both: one joint also holds a stub,
+      // whose piece to the new course must still reach the wires that stay at the joint.
+      {"a wire between two joints, one of them with a stub",
+       QString(),
+       Wire(68.1, 7.3, 65.35, 4.55) + Wire(65.35, 4.55, 10.9, 4.55) + Wire(10.9, 7.3, 10.05, 7.3) +
+           ExactWire(10.97926875, 6.37073125, 10.05, 7.3) + Wire(10.9, 4.55, 10.9, 7.3) +
+           Wire(10.05, 8.1, 10.9, 8.95) + Wire(10.05, 8.1, 10.05, 7.3),
+       {{P(10.9, 7.3), P(10.05, 7.3)}},
+       -1.75,
+       1,
+       {P(68.1, 7.3), P(10.9, 8.95), P(10.97926875, 6.37073125)}},
+  };
+  for (const tCase& c : cases) {
+    tEditBoard board(EditBoard(c.elements, Signal(c.signal)));
+    oSignal* signal = board.Sig("N");
+    ASSERT_NE(signal, nullptr) << c.name;
+    std::vector<oAny*> moved;
+    cBox box;
+    for (const auto& [a, b] : c.moved) {
+      moved.push_back(WireBetween(signal, a, b));
+      ASSERT_NE(moved.back(), nullptr) << c.name;
+      for (const tPoint p : {a, b}) {
+        box.Unite(cBox(p.x, p.y, p.x, p.y));
+        box.Unite(cBox(p.x + Units(c.dx), p.y + Units(c.dy), p.x + Units(c.dx), p.y + Units(c.dy)));
+      }
+    }
+    for (const oWire* wire : WiresOf(signal))
+      for (const tPoint p : {wire->OneEnd(), wire->OtherEnd()})
+        box.Unite(cBox(p.x, p.y, p.x, p.y));
+    cOrthoMover mover(signal, moved, false);
+    tOrthoResultMap result;
+    mover.Move(Shift(c.dx, c.dy), 0, result);
+    std::string shape;
+    for (const auto& piece : Shape(result))
+      shape += " (" + std::to_string(piece[0]) + "," + std::to_string(piece[1]) + ")-(" +
+               std::to_string(piece[2]) + "," + std::to_string(piece[3]) + ")";
+    EXPECT_TRUE(HangsTogether(result, c.reached)) << c.name << ":" << shape;
+    EXPECT_TRUE(KeepsDirections(result)) << c.name << ":" << shape;
+    for (const auto& entry : result)
+      for (const tOrthoSegment& s : entry.second)
+        EXPECT_TRUE(box.Contains(s.x1, s.y1) && box.Contains(s.x2, s.y2)) << c.name << ": " << Describe({s});
+    EXPECT_TRUE(board.answers.Messages().isEmpty()) << c.name << ": " << Reports(board);
+  }
+}
+
+} // namespace OrthoMoverTest
