@@ -481,6 +481,85 @@ tCopperList CourseCopper(const tPadChain& chain, const tChainCourse& course)
   return list;
 }
 
+// Which pads of a signal hang together, by its copper and its airwires: an airwire
+// joins what lies at its ends, a routed wire that runs through one of them, and the
+// airwires that end there too.
+struct tSignalIslands {
+  std::unordered_map<tVertexPosition, int, tVertexPositionHash> ids;
+  std::vector<int> parent;
+  // The positions of the copper, and the place of every pad among them.
+  std::vector<tVertexPosition> copper;
+  std::vector<std::pair<const oContact*, int>> contacts;
+
+  int Id(const tVertexPosition& position)
+  {
+    const auto found = ids.find(position);
+    if (found != ids.end())
+      return found->second;
+    ids.emplace(position, int(parent.size()));
+    parent.push_back(int(parent.size()));
+    return int(parent.size()) - 1;
+  }
+  int Root(int i)
+  {
+    while (parent[size_t(i)] != i)
+      i = parent[size_t(i)] = parent[size_t(parent[size_t(i)])];
+    return i;
+  }
+  void Unite(int a, int b) { parent[size_t(Root(a))] = Root(b); }
+};
+
+tSignalIslands FindIslands(const oSignal* signal)
+{
+  tSignalIslands islands;
+  cConnectivityGraph graph;
+  std::vector<const oWire*> airwires, routed;
+  std::vector<const oContact*> contacts;
+  ForEachChild(signal->GetChildren(), [&](oAny* child) {
+    const oWire* wire = child->ToWire();
+    if (wire && wire->IsAirWire()) {
+      airwires.push_back(wire);
+      return;
+    }
+    graph.AddObject(child);
+    if (wire)
+      routed.push_back(wire);
+    else if (const oContactRef* reference = child->ToContactRef())
+      if (reference->GetContact() && reference->GetElement())
+        contacts.push_back(reference->GetContact());
+  });
+  for (const tVertexPosition& position : graph.GetAllPositions()) {
+    islands.Id(position);
+    islands.copper.push_back(position);
+  }
+  for (const auto& edge : graph.GetAllEdges())
+    islands.Unite(islands.Id(edge.from), islands.Id(edge.to));
+  // The copper at a point, whatever its layer.
+  std::unordered_map<uint64_t, std::vector<int>> atPoint;
+  const auto key = [](tPoint p) { return (uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y); };
+  for (const tVertexPosition& position : islands.copper)
+    atPoint[key(tPoint(position.x, position.y))].push_back(islands.Id(position));
+  for (const oWire* airwire : airwires) {
+    std::vector<int> ends;
+    for (const tPoint end : {airwire->OneEnd(), airwire->OtherEnd()}) {
+      ends.push_back(islands.Id(tVertexPosition{end.x, end.y, uint8_t(airwire->layer)}));
+      if (const auto found = atPoint.find(key(end)); found != atPoint.end())
+        ends.insert(ends.end(), found->second.begin(), found->second.end());
+      for (const oWire* wire : routed)
+        if (wire->GetEndAt(end) < 0 && wire->GetDistanceTo(end.x, end.y) == 0)
+          ends.push_back(islands.Id(tVertexPosition{wire->x1, wire->y1, uint8_t(wire->layer)}));
+    }
+    for (std::size_t i = 1; i < ends.size(); ++i)
+      islands.Unite(ends[0], ends[i]);
+  }
+  for (const oContact* contact : contacts) {
+    const std::vector<tVertexPosition> positions = graph.GetGraphPositions(contact, false);
+    if (!positions.empty())
+      islands.contacts.emplace_back(contact, islands.Id(positions.front()));
+  }
+  return islands;
+}
+
 } // namespace MoverDetail
 
 using namespace MoverDetail;
@@ -596,6 +675,7 @@ void cMover::Release(bool final)
   m_stretchedWires = {};
   m_standingCopper.clear();
   m_standingCopperCollected = false;
+  m_padIslands.clear();
 }
 
 void cMover::Reset()
@@ -741,6 +821,64 @@ void cMover::FreezeConnectivity()
     freeze(entry.first->ToSignal());
   for (oAny* object : m_rigid)
     freeze(object->GetSignal());
+  // Which of their pads hang together before anything moves.
+  for (auto& entry : m_orthoMovers)
+    if (oSignal* signal = entry.first->ToSignal(); signal && !m_padIslands.Contains(signal)) {
+      tSignalIslands islands = FindIslands(signal);
+      std::vector<std::pair<const oContact*, int>>& pads = m_padIslands[signal];
+      for (const auto& [contact, id] : islands.contacts)
+        pads.emplace_back(contact, islands.Root(id));
+    }
+}
+
+void cMover::KeepIslandsJoined()
+{
+  for (const auto& [signal, before] : m_padIslands) {
+    tSignalIslands after = FindIslands(signal);
+    // The pieces that each island of pads lies in now, in the order of its pads.
+    tOrderedMap<int, std::vector<int>> pieces;
+    for (const auto& [contact, id] : after.contacts) {
+      const auto was = std::find_if(before.begin(), before.end(), [contact = contact](const auto& entry) {
+        return entry.first == contact;
+      });
+      if (was == before.end())
+        continue;
+      std::vector<int>& list = pieces[was->second];
+      const int root = after.Root(id);
+      if (std::find(list.begin(), list.end(), root) == list.end())
+        list.push_back(root);
+    }
+    for (const auto& [island, roots] : pieces) {
+      for (std::size_t i = 1; i < roots.size(); ++i) {
+        // The nearest copper of the piece to the copper of the pieces joined so far.
+        double best = std::numeric_limits<double>::infinity();
+        tPoint from, to;
+        for (const tVertexPosition& a : after.copper) {
+          const int root = after.Root(after.Id(a));
+          if (root != after.Root(roots[i]))
+            continue;
+          for (const tVertexPosition& b : after.copper) {
+            const int other = after.Root(after.Id(b));
+            bool joined = false;
+            for (std::size_t j = 0; j < i && !joined; ++j)
+              joined = other == after.Root(roots[j]);
+            if (!joined)
+              continue;
+            const double distance = std::hypot(double(a.x) - b.x, double(a.y) - b.y);
+            if (distance < best) {
+              best = distance;
+              from = tPoint(a.x, a.y);
+              to = tPoint(b.x, b.y);
+            }
+          }
+        }
+        if (best == std::numeric_limits<double>::infinity())
+          continue;
+        AddAirwire(signal, from, to);
+        after.Unite(roots[i], roots[0]);
+      }
+    }
+  }
 }
 
 void cMover::ThawConnectivity()
@@ -1137,6 +1275,9 @@ bool cMover::Finish(cRotation rotation)
   }
   oGroup::UpdateBoardAfterTransform(m_group, rotation);
   m_group->Optimize(AllLayers);
+  // Where re-routed tracks, or the joining of wires in line, left pads apart that the
+  // signal's copper or airwires joined, airwires join them again.
+  KeepIslandsJoined();
   return true;
 }
 

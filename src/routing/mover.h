@@ -32,6 +32,7 @@
 #include <vector>
 
 class oAny;
+class oContact;
 class oDrawing;
 class oGroup;
 class oSegment;
@@ -149,6 +150,9 @@ private:
   void ClassifyMembers();
   void FreezeConnectivity();
   void ThawConnectivity();
+  // Adds the airwires that join again the pads of a signal that its copper and airwires
+  // joined before the move and no longer do.
+  void KeepIslandsJoined();
   void SwitchLiveDrc(bool moving);
 
   void CollectStationaryConnections();
@@ -211,6 +215,8 @@ private:
   bool m_standingCopperCollected = false;
   // The signals whose graphs this preparation froze.
   std::vector<oSignal*> m_frozenSignals;
+  // The pads of each re-routed signal with the island each lay in before the move.
+  tOrderedMap<oSignal*, std::vector<std::pair<const oContact*, int>>, tFnv1aHash<oSignal*>> m_padIslands;
   // The flags word of every member as marking left it.
   QHash<oAny*, uint32_t> m_savedMarks;
 };
