@@ -4,6 +4,8 @@
 // console run of a script, and the manual's examples of MOVE, COPY and PATTERN.
 #include "edit_board.h"
 
+#include "board_drag.h"
+
 #include "../application/window_cleanup.h"
 #include "checks/drcerrors.h"
 #include "commands/d_group.h"
@@ -401,6 +403,77 @@ TEST(MoveCommand, AConsoleMoveKeepsTheWiresAngles)
     for (const std::string& text : c.absent)
       EXPECT_FALSE(signal.contains(text.c_str())) << text << "\n" << signal.constData();
   }
+}
+
+namespace MoveTest {
+
+// Pads J1 at (30 10) and J2 at (5 7.3), the signal S from J1 to J2 on the top layer
+// with a via at (20 10) where the first wire ends.
+std::string BoardWithVia()
+{
+  std::string text = BoardText();
+  const auto insert = [&text](const std::string& anchor, const std::string& what) {
+    text.insert(text.find(anchor), what);
+  };
+  insert("</packages>", "<package name=\"PAD\">\n<smd name=\"1\" x=\"0\" y=\"0\" dx=\"1.3\" dy=\"1.5\" "
+                        "layer=\"1\"/>\n</package>\n");
+  insert("</elements>",
+         "<element name=\"J1\" library=\"fix\" package=\"PAD\" value=\"\" x=\"30\" y=\"10\"/>\n"
+         "<element name=\"J2\" library=\"fix\" package=\"PAD\" value=\"\" x=\"5\" y=\"7.3\"/>\n");
+  insert("</signals>", "<signal name=\"S\">\n<contactref element=\"J1\" pad=\"1\"/>\n"
+                       "<contactref element=\"J2\" pad=\"1\"/>\n" +
+                           WireXml("30", "10", "20", "10") + "\n" + WireXml("20", "10", "19.75", "10") +
+                           "\n" + WireXml("19.75", "10", "5", "7.3") +
+                           "\n<via x=\"20\" y=\"10\" extent=\"1-16\" drill=\"0.4\"/>\n</signal>\n");
+  return text;
+}
+
+} // namespace MoveTest
+
+// A move keeps the via it carries, and the via at the far end of the wires it moves,
+// in every move mode, even where the via joins nothing but top wires: the via picked
+// at (20 10) lands at (23 9), and moving J2 or its wire's end leaves the via where it
+// was. The board written is read back with the reader, every wire end meeting copper
+// where the wires follow what moves.
+TEST(MoveCommand, AConsoleMoveKeepsTheViasItCarriesAndFinds)
+{
+  const struct {
+    const char* command;
+    double viaX, viaY;
+  } moves[] = {
+      {"MOVE (20 10) (23 9)", 23, 9},
+      {"MOVE J2 (5 5)", 20, 10},
+      {"MOVE (5 7.3) (5 5)", 20, 10},
+  };
+  for (const char* mode : {"FREE", "PRESERVE_ANGLES", "DISCONNECT"})
+    for (const auto& move : moves) {
+      const QString line = QStringLiteral("SET MOVE_MODE %1; GRID MM 0.25; %2; WRITE; QUIT")
+                               .arg(QLatin1String(mode), QLatin1String(move.command));
+      SCOPED_TRACE(line.toStdString());
+      QTemporaryDir home;
+      QTemporaryDir folder;
+      const QString path = folder.filePath(QStringLiteral("v.brd"));
+      ASSERT_TRUE(WriteFileBytes(path, QByteArray::fromStdString(BoardWithVia())));
+      const cProcessResult run = commands_test::ExpectRunEnded(
+          RunKelvo({QStringLiteral("-C"), line, path}, commands_test::HeadlessRunOptions(home.path())));
+      EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+      const QByteArray written = ReadFileBytes(path);
+      tEditBoard fixture(false, written.constData());
+      oSignal* signal = fixture.Signal("S");
+      ASSERT_NE(signal, nullptr) << written.constData();
+      QStringList vias;
+      for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren()));
+           oAny* child = it.Current(); it.Next())
+        if (child->ToVia())
+          vias << QStringLiteral("%1 %2")
+                      .arg(OriginOf(child).x / double(Mm(1)))
+                      .arg(OriginOf(child).y / double(Mm(1)));
+      EXPECT_EQ(vias, QStringList{QStringLiteral("%1 %2").arg(move.viaX).arg(move.viaY)})
+          << written.constData();
+      // Disconnect leaves the wire ends where they were, an airwire from each.
+      if (QLatin1String(mode) != QLatin1String("DISCONNECT"))
+        EXPECT_EQ(LooseWireEnds(fixture.board()), QStringList()) << written.constData();
+    }
 }
 
 // With the live DRC on, each placement says on the status line how many findings it

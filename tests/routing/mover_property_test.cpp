@@ -17,9 +17,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <string>
 #include <map>
 #include <random>
+#include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -36,12 +37,12 @@ namespace {
 std::map<QString, QString> Islands(oSignal* signal, bool withAirwires)
 {
   cConnectivityGraph graph;
-  std::vector<const oWire*> airwires;
+  std::vector<const oWire*> airwires, routed;
   std::vector<std::pair<QString, const oContact*>> contacts;
   ForEachObject(signal->GetChildren(), [&](oAny* child) {
     graph.AddObject(child);
-    if (const oWire* wire = child->ToWire(); wire && wire->IsAirWire())
-      airwires.push_back(wire);
+    if (const oWire* wire = child->ToWire())
+      (wire->IsAirWire() ? airwires : routed).push_back(wire);
     if (const oContactRef* reference = child->ToContactRef())
       if (reference->GetContact() && reference->GetElement())
         contacts.emplace_back(reference->GetElement()->GetName() + QLatin1Char('.') + reference->GetContact()->GetName(),
@@ -66,15 +67,30 @@ std::map<QString, QString> Islands(oSignal* signal, bool withAirwires)
     const std::vector<tVertexPosition> positions = graph.GetGraphPositions(contact, false);
     contactIds.push_back(positions.empty() ? -1 : id(positions.front()));
   }
-  if (withAirwires)
+  // An airwire joins the copper at its ends: what stands or ends there, a routed wire
+  // that runs through the point, and the airwires that end there too (joining wires in
+  // line turns the piece at an airwire's end into an airwire, which keeps the
+  // connection from the joint on).
+  if (withAirwires) {
+    for (const oWire* airwire : airwires)
+      for (const tPoint end : {airwire->OneEnd(), airwire->OtherEnd()})
+        id(tVertexPosition{end.x, end.y, uint8_t(airwire->layer)});
     for (const oWire* airwire : airwires) {
       std::vector<int> ends;
       for (const auto& [key, index] : ids)
         if ((key.x == airwire->x1 && key.y == airwire->y1) || (key.x == airwire->x2 && key.y == airwire->y2))
           ends.push_back(index);
+      for (const oWire* wire : routed)
+        for (const tPoint end : {airwire->OneEnd(), airwire->OtherEnd()})
+          if (wire->GetEndAt(end) < 0 && wire->GetDistanceTo(end.x, end.y) == 0)
+            for (const tPoint at : {wire->OneEnd(), wire->OtherEnd()})
+              if (const auto found = ids.find(tVertexPosition{at.x, at.y, uint8_t(wire->layer)});
+                  found != ids.end())
+                ends.push_back(found->second);
       for (std::size_t i = 1; i < ends.size(); ++i)
         unite(ends[0], ends[i]);
     }
+  }
   std::map<int, QString> first;
   for (std::size_t i = 0; i < contacts.size(); ++i) {
     const int island = contactIds[i] < 0 ? -int(i) - 2 : root(contactIds[i]);
@@ -165,19 +181,25 @@ struct tSeededMove {
   oAny* object = nullptr;
   tPoint pick;
   tPoint target;
+  int round = 0;
   std::string Describe() const
   {
-    return object->GetTypeName().toStdString() + " picked at " + std::to_string(pick.x) + "," +
-           std::to_string(pick.y) + " to " + std::to_string(target.x) + "," + std::to_string(target.y);
+    return "round " + std::to_string(round) + ": " + object->GetTypeName().toStdString() + " picked at " +
+           std::to_string(pick.x) + "," + std::to_string(pick.y) + " to " + std::to_string(target.x) + "," +
+           std::to_string(target.y);
   }
 };
 
 // 200 seeded moves of a via, a routed wire (by an end or the middle) or an element on a
 // 40-element board, each carried over two positions and placed as MOVE does; before
 // and after runs before and after each move. The moves are drawn from seed + mode.
+// A run stops at its first failed expectation, or when stop is set.
 void RunSeededMoves(int mode, const std::function<void(tEditBoard&, const tSeededMove&)>& before,
-                    const std::function<void(tEditBoard&, const tSeededMove&)>& after, uint32_t seed = 77)
+                    const std::function<void(tEditBoard&, const tSeededMove&)>& after, uint32_t seed = 77,
+                    const bool* stop = nullptr)
 {
+  // Failures of runs before this one do not stop it.
+  const bool failedBefore = ::testing::Test::HasFailure();
   tEditBoard board(MakeSeededBoardText(3, 40, 0));
   ASSERT_NE(board.Board(), nullptr);
   std::mt19937 random(uint32_t(seed + mode));
@@ -205,6 +227,7 @@ void RunSeededMoves(int mode, const std::function<void(tEditBoard&, const tSeede
     else
       index = elementsFrom + random() % (candidates.size() - elementsFrom);
     tSeededMove move;
+    move.round = round;
     move.object = candidates[index];
     if (oWire* wire = move.object->ToWire()) {
       const int part = int(random() % 3);
@@ -225,32 +248,163 @@ void RunSeededMoves(int mode, const std::function<void(tEditBoard&, const tSeede
       carry.Place();
     }
     after(board, move);
-    if (::testing::Test::HasFailure())
+    if ((!failedBefore && ::testing::Test::HasFailure()) || (stop && *stop))
       return;
   }
 }
 
-// In every mode no island of a signal falls apart, airwires counted: a via or contact
+namespace {
+
+int ViaCount(oBoard* board)
+{
+  int count = 0;
+  ForEachObject(board->GetSignals(), [&](oAny* object) {
+    ForEachObject(object->ToSignal()->GetChildren(),
+                  [&](oAny* child) { count += child->ToVia() != nullptr; });
+  });
+  return count;
+}
+
+bool ViaAt(oBoard* board, tPoint point)
+{
+  bool found = false;
+  ForEachObject(board->GetSignals(), [&](oAny* object) {
+    ForEachObject(object->ToSignal()->GetChildren(), [&](oAny* child) {
+      tPoint at;
+      if (child->ToVia() && (child->GetCenter(at.x, at.y), at == point))
+        found = true;
+    });
+  });
+  return found;
+}
+
+// What the first move of the seeded run in the mode broke, empty when none broke
+// anything: an island of a signal that fell apart, airwires counted (a via or contact
 // that leaves the pad or via it stood on is joined to it by an airwire in every mode,
-// and Disconnect joins by airwires whatever it leaves behind. Free and Preserve_Angles
-// leave no routed wire of zero length.
-TEST(MoverProperty, SeededMovesKeepTheConnections)
+// and Disconnect joins by airwires whatever it leaves behind); a via that went (a move
+// keeps the vias it carries and those at the ends it moves, and a carried via lands on
+// the cursor); and, in Free and Preserve_Angles, a routed wire of zero length.
+std::string SeededConnectionFaults(int mode, uint32_t seed)
+{
+  std::string faults;
+  bool stop = false;
+  std::map<QString, std::map<QString, QString>> islands;
+  int vias = 0;
+  RunSeededMoves(
+      mode,
+      [&](tEditBoard& board, const tSeededMove&) {
+        islands = BoardIslands(board.Board(), true);
+        vias = ViaCount(board.Board());
+      },
+      [&](tEditBoard& board, const tSeededMove& move) {
+        std::string text = IslandChanges(islands, BoardIslands(board.Board(), true));
+        const int now = ViaCount(board.Board());
+        if (now < vias)
+          text += "the board has " + std::to_string(now) + " vias, " + std::to_string(vias) + " before\n";
+        if (move.object->ToVia() && !ViaAt(board.Board(), move.target))
+          text += "no via where the carried one was placed\n";
+        if (mode != cMover::mmDisconnect)
+          for (const oWire* wire : RoutedWires(board.Board()))
+            if (wire->OneEnd() == wire->OtherEnd())
+              text += "a routed wire of zero length at " + std::to_string(wire->x1) + "," +
+                      std::to_string(wire->y1) + "\n";
+        if (!text.empty())
+          faults = move.Describe() + "\n" + text;
+        stop = !faults.empty();
+      },
+      seed, &stop);
+  return faults;
+}
+
+// The seeds of the sweep below: KELVO_MOVER_SEEDS of them from 0, 300 without it.
+int SweepSeedCount()
+{
+  const int count = qEnvironmentVariableIntValue("KELVO_MOVER_SEEDS");
+  return count > 0 ? count : 300;
+}
+
+} // namespace
+
+// Every move of the seeded runs keeps what SeededConnectionFaults looks for, in every
+// mode, on a table of seeds: 77 is the one the other property runs use; the others each
+// broke a connection once: a carried via that went (111), a chain's ends cut at
+// different points (128, 237), and a wire stretched to the far end of the board (286).
+class MoverConnectionSeeds : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(MoverConnectionSeeds, SeededMovesKeepTheConnections)
 {
   for (int mode : {cMover::mmPreserveAngles, cMover::mmFree, cMover::mmDisconnect}) {
     SCOPED_TRACE(mode);
-    std::map<QString, std::map<QString, QString>> islands;
-    RunSeededMoves(
-        mode, [&](tEditBoard& board, const tSeededMove&) { islands = BoardIslands(board.Board(), true); },
-        [&](tEditBoard& board, const tSeededMove& move) {
-          const std::string changes = IslandChanges(islands, BoardIslands(board.Board(), true));
-          EXPECT_TRUE(changes.empty()) << move.Describe() << "\n" << changes;
-          if (mode == cMover::mmDisconnect)
-            return;
-          for (const oWire* wire : RoutedWires(board.Board()))
-            EXPECT_FALSE(wire->OneEnd() == wire->OtherEnd())
-                << move.Describe() << ": a routed wire of zero length at " << wire->x1 << "," << wire->y1;
-        });
+    const std::string faults = SeededConnectionFaults(mode, GetParam());
+    EXPECT_TRUE(faults.empty()) << faults;
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(MoverProperty, MoverConnectionSeeds, ::testing::Values(77u, 111u, 128u, 237u, 286u),
+                         [](const ::testing::TestParamInfo<uint32_t>& info) {
+                           return "Seed" + std::to_string(info.param);
+                         });
+
+// The wide sweep: every seed from 0 on in every mode, each failing seed named.
+TEST(MoverProperty, DISABLED_SeededMovesKeepTheConnectionsOnEverySeed)
+{
+  const int count = SweepSeedCount();
+  int failed = 0;
+  for (int mode : {cMover::mmPreserveAngles, cMover::mmFree, cMover::mmDisconnect})
+    for (int seed = 0; seed < count; ++seed) {
+      const std::string faults = SeededConnectionFaults(mode, uint32_t(seed));
+      if (faults.empty())
+        continue;
+      ++failed;
+      ADD_FAILURE() << "mode " << mode << ", seed " << seed << ": " << faults;
+    }
+  std::printf("%d of %d seeded runs broke a connection\n", failed, 3 * count);
+}
+
+// A round of seed 58: a track's middle wire from pad E1.3 carried up onto the line of
+// a stationary wire of its signal that runs on to E9.1 and E33.2. The new course lies
+// on top of that wire; joining the wires in line when the move is placed leaves that
+// wire's end in the middle of the joined course. The pads stay joined, by copper or by
+// an airwire.
+TEST(MoverProperty, ATrackCarriedOntoAWireOfItsSignalKeepsThePadsJoined)
+{
+  const QString library =
+      QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"PAD\">\n"
+                     "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"0.6\" dy=\"0.6\" layer=\"1\"/>\n"
+                     "</package>\n</packages>\n</library>\n</libraries>\n");
+  QString elements;
+  QString signal;
+  for (const auto& [name, x, y] : {std::tuple<const char*, double, double>{"E33", 395, 10},
+                                   {"E9", 103.25, 8.75},
+                                   {"E1", 10.7, 7.3},
+                                   {"E11", 128, 6.5}}) {
+    elements += BoardEditingTest::Element(name, "PAD", x, y);
+    signal += OrthoMoverTest::Ref(name, "1");
+  }
+  const auto wire = [](double x1, double y1, double x2, double y2) {
+    return QStringLiteral("<wire x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" width=\"0.254\" layer=\"1\"/>\n")
+        .arg(QString::number(x1, 'g', 12), QString::number(y1, 'g', 12), QString::number(x2, 'g', 12),
+             QString::number(y2, 'g', 12));
+  };
+  signal += wire(395, 10, 393.75, 8.75) + wire(393.75, 8.75, 103.25, 8.75) + wire(103.25, 8.75, 10.7, 8.75) +
+            wire(10.7, 8.75, 10.7, 7.3) + wire(10.7, 7.3, 127.98205, 7.3) + wire(128, 6.5, 127.98205, 7.3);
+  tEditBoard board(
+      BoardEditingTest::EditBoard(elements, OrthoMoverTest::Signal(signal), QString(), QString(), library));
+  ASSERT_NE(board.Board(), nullptr);
+  oSignal* track = board.Sig("N");
+  oWire* carried = OrthoMoverTest::WireBetween(track, P(10.7, 7.3), P(127.98205, 7.3));
+  ASSERT_NE(carried, nullptr);
+  const auto islands = BoardIslands(board.Board(), true);
+  const tPoint pick((carried->x1 + carried->x2) / 2, carried->y1);
+  {
+    tCarry carry(board, carried, pick, cMover::mmPreserveAngles);
+    carry.To(tPoint(pick.x + Units(0.5), pick.y - Units(0.5)));
+    carry.To(tPoint(pick.x + Units(3.75), pick.y + Units(1.5)));
+    carry.Place();
+  }
+  EXPECT_EQ(IslandChanges(islands, BoardIslands(board.Board(), true)), std::string());
+  EXPECT_TRUE(board.answers.Messages().isEmpty())
+      << board.answers.Texts().join(QLatin1Char('\n')).toStdString();
 }
 
 // In Preserve_Angles a wire keeps its direction or runs in one of the four allowed ones
@@ -260,10 +414,14 @@ TEST(MoverProperty, SeededMovesKeepTheConnections)
 // a chain wire less than a degree off the moved wire, or short of a pad's legs, and
 // moved wires squeezed to a point. Each seed draws its own 200 moves: 77 is the one the
 // other property runs use.
-class MoverPropertySeeds : public ::testing::TestWithParam<uint32_t> {};
+namespace {
 
-TEST_P(MoverPropertySeeds, SeededPreserveAnglesMovesKeepDirections)
+// The first move of the seeded Preserve_Angles run that left a wire in no direction it
+// may take, empty when none did.
+std::string SeededDirectionFaults(uint32_t seed)
 {
+  std::string faults;
+  bool stop = false;
   std::unordered_map<const oWire*, tPoint> directions;
   RunSeededMoves(
       cMover::mmPreserveAngles,
@@ -281,12 +439,41 @@ TEST_P(MoverPropertySeeds, SeededPreserveAnglesMovesKeepDirections)
           if (was == directions.end())
             for (const auto& [other, direction] : directions)
               kept = kept || (other->Parent() == wire->Parent() && along(direction));
-          EXPECT_TRUE(kept || AlongAllowedDirection(now))
-              << move.Describe() << ": wire " << wire->x1 << "," << wire->y1 << " " << wire->x2 << "," << wire->y2
-              << (was == directions.end() ? " (new)" : " (was otherwise)");
+          if (!kept && !AlongAllowedDirection(now))
+            faults += move.Describe() + ": wire " + std::to_string(wire->x1) + "," +
+                      std::to_string(wire->y1) + " " + std::to_string(wire->x2) + "," +
+                      std::to_string(wire->y2) +
+                      (was == directions.end() ? " (new)\n" : " (was otherwise)\n");
         }
+        stop = !faults.empty();
       },
-      GetParam());
+      seed, &stop);
+  return faults;
+}
+
+} // namespace
+
+class MoverPropertySeeds : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(MoverPropertySeeds, SeededPreserveAnglesMovesKeepDirections)
+{
+  const std::string faults = SeededDirectionFaults(GetParam());
+  EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// The wide sweep of the directions: every seed from 0 on, each failing seed named.
+TEST(MoverProperty, DISABLED_SeededPreserveAnglesMovesKeepDirectionsOnEverySeed)
+{
+  const int count = SweepSeedCount();
+  int failed = 0;
+  for (int seed = 0; seed < count; ++seed) {
+    const std::string faults = SeededDirectionFaults(uint32_t(seed));
+    if (faults.empty())
+      continue;
+    ++failed;
+    ADD_FAILURE() << "seed " << seed << ": " << faults;
+  }
+  std::printf("%d of %d seeded runs left a wire in a direction it may not take\n", failed, count);
 }
 
 INSTANTIATE_TEST_SUITE_P(MoverProperty, MoverPropertySeeds,
