@@ -1092,7 +1092,7 @@ const std::vector<cMover::tStandingCopper>& cMover::GetStandingCopper()
 
 void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& results)
 {
-  if (results.size() < 2)
+  if (results.empty())
     return;
   const cDesignRules* rules = m_drawing ? m_drawing->GetDesignRules() : nullptr;
   const int32_t clearance = rules ? std::max(rules->mdWireWire, rules->mdWirePad) : 0;
@@ -1121,11 +1121,51 @@ void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& re
   copper.reserve(results.size());
   for (const auto& [owner, result] : results)
     copper.push_back(owner && owner->ToSignal() ? CopperOf(result, padsOf(owner)) : tCopperList());
+  // The moved pads of no signal and of signals that are not re-routed, by signal.
+  std::vector<std::pair<const oSignal*, tCopperList>> otherPads;
+  for (const auto& [padSignal, boxes] : pads) {
+    bool routed = false;
+    for (const auto& [owner, result] : results)
+      routed = routed || owner == padSignal;
+    if (!routed)
+      otherPads.emplace_back(padSignal, CopperOf(tOrthoResultMap(), boxes));
+  }
+  // What stays of the other signals around the box.
+  const auto standingAround = [this](const oSignal* signal, const cBox& box) {
+    tCopperList list;
+    if (box.IsEmpty())
+      return list;
+    for (const tStandingCopper& standing : GetStandingCopper()) {
+      if (standing.signal == signal && signal)
+        continue;
+      tCopper piece;
+      if (standing.pad) {
+        piece.pad = true;
+        piece.layer = standing.layer;
+        piece.a = piece.b = standing.a;
+        piece.box = piece.padBefore = standing.box;
+      } else {
+        piece = WireCopper(standing.a, standing.b, standing.width, standing.layer, false);
+      }
+      if (piece.box.Overlaps(box))
+        list.push_back(piece);
+    }
+    return list;
+  };
+  const auto signalAt = [&results](std::size_t index) -> const oSignal* {
+    return results[index].first ? results[index].first->ToSignal() : nullptr;
+  };
+  // Whether the new courses of the signal run into copper of another one where they did
+  // not before: another signal's new courses or moved pads, or copper that stays.
   const auto collides = [&](std::size_t index) {
     for (std::size_t other = 0; other < copper.size(); ++other)
       if (other != index && NewlyMeet(copper[index], copper[other], clearance))
         return true;
-    return false;
+    for (const auto& [padSignal, list] : otherPads)
+      if (padSignal != signalAt(index) && NewlyMeet(copper[index], list, clearance))
+        return true;
+    const cBox around = NewCoursesBox(copper[index]).Inflated(clearance);
+    return NewlyMeet(copper[index], standingAround(signalAt(index), around), clearance);
   };
   std::vector<std::size_t> colliding;
   for (std::size_t i = 0; i < results.size(); ++i)
@@ -1134,8 +1174,6 @@ void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& re
   if (colliding.empty())
     return;
 
-  const tPadBoxes* loosePads = pads.Find(nullptr);
-  const tCopperList unconnected = loosePads ? CopperOf(tOrthoResultMap(), *loosePads) : tCopperList();
   for (const std::size_t index : colliding) {
     if (!collides(index))
       continue;
@@ -1163,6 +1201,41 @@ void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& re
           terminals.push_back(CenterOf(contact));
       }
     });
+    // Where no course keeps clear, each track at a pad takes the simplest course from the
+    // moved pad to where it went on: straight, or a diagonal and a straight leg. That
+    // course keeps near the part, in allowed directions, and the status line counts
+    // what it runs into.
+    const auto keepSimple = [&] {
+      tOrthoResultMap simple;
+      const auto moved = [&](tPoint end, const oWire* wire, tPoint& to) {
+        for (const oContact* contact : contacts)
+          if (CenterOf(contact) == end && contact->ConnectsAt(end.x, end.y, wire->layer)) {
+            to = tPoint(end.x + displacement.x, end.y + displacement.y);
+            return true;
+          }
+        return false;
+      };
+      for (const auto& [object, segments] : results[index].second) {
+        const oWire* wire = object->ToWire();
+        if (!wire) {
+          simple[object] = segments;
+          continue;
+        }
+        tPoint one = wire->OneEnd(), other = wire->OtherEnd();
+        const bool oneMoves = moved(wire->OneEnd(), wire, one),
+                   otherMoves = moved(wire->OtherEnd(), wire, other);
+        std::vector<tOrthoSegment>& course = simple[object];
+        if (oneMoves == otherMoves) {
+          course = {{one.x, one.y, other.x, other.y}};
+          continue;
+        }
+        const std::vector<tPoint> legs = LegsBetween(one, other).front();
+        for (std::size_t i = 1; i < legs.size(); ++i)
+          course.push_back({legs[i - 1].x, legs[i - 1].y, legs[i].x, legs[i].y});
+      }
+      results[index].second = std::move(simple);
+      copper[index] = CopperOf(results[index].second, padsOf(signal));
+    };
     std::vector<tPadChain> chains(contacts.size());
     bool followed = true;
     cBox region;
@@ -1176,31 +1249,21 @@ void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& re
       for (const oWire* wire : chains[i].wires)
         regionMargin = std::max(regionMargin, wire->width);
     }
-    if (!followed)
+    if (!followed) {
+      keepSimple();
       continue;
+    }
     // Everything of the other signals that a new course must keep clear of: their
     // courses and moved pads, the moved pads of no signal, and the wires and pads that
     // stay near the chains. A course that leaves the chains' box is not taken.
     region.Inflate(clearance + regionMargin);
-    tCopperList others = unconnected;
+    tCopperList others = standingAround(signal, region);
     for (std::size_t other = 0; other < copper.size(); ++other)
       if (other != index)
         others.insert(others.end(), copper[other].begin(), copper[other].end());
-    for (const tStandingCopper& standing : GetStandingCopper()) {
-      if (standing.signal == signal)
-        continue;
-      tCopper piece;
-      if (standing.pad) {
-        piece.pad = true;
-        piece.layer = standing.layer;
-        piece.a = piece.b = standing.a;
-        piece.box = piece.padBefore = standing.box;
-      } else {
-        piece = WireCopper(standing.a, standing.b, standing.width, standing.layer, false);
-      }
-      if (piece.box.Overlaps(region))
-        others.push_back(piece);
-    }
+    for (const auto& [padSignal, list] : otherPads)
+      if (padSignal != signal)
+        others.insert(others.end(), list.begin(), list.end());
     // Every wire keeps its course but those of the chains from the pads.
     tOrthoResultMap apart;
     for (const auto& [object, segments] : results[index].second) {
@@ -1232,15 +1295,15 @@ void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& re
       for (std::size_t i = 1; i < chosen->points.size(); ++i)
         course.push_back({chosen->points[i - 1].x, chosen->points[i - 1].y, chosen->points[i].x, chosen->points[i].y});
     }
-    if (!laid)
-      continue;
     // The signal's own pads must keep clear as well before its new courses are taken.
-    tCopperList apartCopper = CopperOf(apart, padsOf(signal));
-    bool clear = true;
+    tCopperList apartCopper = laid ? CopperOf(apart, padsOf(signal)) : tCopperList();
+    bool clear = laid;
     for (std::size_t other = 0; other < copper.size() && clear; ++other)
       clear = other == index || !NewlyMeet(apartCopper, copper[other], clearance);
-    if (!clear)
+    if (!clear) {
+      keepSimple();
       continue;
+    }
     results[index].second = std::move(apart);
     copper[index] = std::move(apartCopper);
   }

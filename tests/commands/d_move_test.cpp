@@ -24,6 +24,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -474,6 +475,111 @@ TEST(MoveCommand, AConsoleMoveKeepsTheViasItCarriesAndFinds)
       if (QLatin1String(mode) != QLatin1String("DISCONNECT"))
         EXPECT_EQ(LooseWireEnds(fixture.board()), QStringList()) << written.constData();
     }
+}
+
+namespace MoveTest {
+
+// The routed wires of the signal as ends in either order.
+std::vector<std::pair<tPoint, tPoint>> RoutedWires(const oSignal* signal)
+{
+  std::vector<std::pair<tPoint, tPoint>> wires;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+       it.Next())
+    if (const oWire* wire = child->ToWire(); wire && !wire->IsAirWire())
+      wires.emplace_back(wire->OneEnd(), wire->OtherEnd());
+  return wires;
+}
+
+bool HasWire(const std::vector<std::pair<tPoint, tPoint>>& wires, const std::pair<tPoint, tPoint>& wire)
+{
+  return std::any_of(wires.begin(), wires.end(), [&](const auto& other) {
+    return other == wire || (other.first == wire.second && other.second == wire.first);
+  });
+}
+
+} // namespace MoveTest
+
+// On the demonstration board, routed, a console MOVE of a part in the default mode:
+// the tracks that follow its pads end near them, or stay straight from a pad to where
+// they went on before where no course keeps clear (R4 moved 3 mm down lands on a GND
+// track). Before, one of R4's tracks ran 7 mm off along its line and back through R4's
+// pads. R1 moved 2 mm right adds no design rule finding. The board written is read back.
+TEST(MoveCommand, APartsTracksKeepNearItOrStayStraight)
+{
+  const struct {
+    const char* part;
+    double dx, dy;
+    bool clean;
+  } moves[] = {{"R4", 0, -3, false}, {"R1", 2, 0, true}};
+  const QString project =
+      QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/examples/projects/examples/led-driver/");
+  const QByteArray original = ReadFileBytes(project + QStringLiteral("led-driver.brd"));
+  ASSERT_FALSE(original.isEmpty());
+  for (const auto& move : moves) {
+    SCOPED_TRACE(move.part);
+    tEditBoard before(false, original.constData());
+    oElement* part = before.Element(move.part);
+    ASSERT_NE(part, nullptr);
+    const tPoint origin = OriginOf(part);
+    const tPoint offset(Mm(move.dx), Mm(move.dy));
+    QTemporaryDir home;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("led-driver.brd"));
+    ASSERT_TRUE(WriteFileBytes(path, original));
+    const QString line = QStringLiteral("MOVE %1 (%2 %3); WRITE; QUIT")
+                             .arg(QLatin1String(move.part))
+                             .arg((origin.x + offset.x) / double(Mm(1)))
+                             .arg((origin.y + offset.y) / double(Mm(1)));
+    const cProcessResult run = commands_test::ExpectRunEnded(
+        RunKelvo({QStringLiteral("-C"), line, path}, commands_test::HeadlessRunOptions(home.path())));
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    const QByteArray written = ReadFileBytes(path);
+    tEditBoard after(false, written.constData());
+    ASSERT_NE(after.Element(move.part), nullptr);
+    EXPECT_EQ(OriginOf(after.Element(move.part)), tPoint(origin.x + offset.x, origin.y + offset.y));
+    for (oAny* contact : part->GetContacts()) {
+      const oSignal* signal = contact->Signal();
+      if (!signal)
+        continue;
+      SCOPED_TRACE(signal->name.toStdString());
+      const tPoint pad = OriginOf(contact), moved(pad.x + offset.x, pad.y + offset.y);
+      const auto was = RoutedWires(signal);
+      // Near the pad: the box of the pad before and after, and of the ends of its wires,
+      // widened by the move.
+      cBox near(pad.x, pad.y, pad.x, pad.y);
+      near.Unite(cBox(moved.x, moved.y, moved.x, moved.y));
+      std::vector<tPoint> ends;
+      for (const auto& [a, b] : was) {
+        ends.push_back(a);
+        ends.push_back(b);
+        if (a == pad || b == pad)
+          for (const tPoint end : {a, b})
+            near.Unite(cBox(end.x, end.y, end.x, end.y));
+      }
+      near.Inflate(int32_t(std::hypot(double(offset.x), double(offset.y))));
+      const oSignal* now = after.Signal(signal->name.toLatin1().constData());
+      ASSERT_NE(now, nullptr);
+      for (const auto& wire : RoutedWires(now)) {
+        if (HasWire(was, wire))
+          continue;
+        // Each end of a new wire is where a wire of the signal ended before (the straight
+        // track from the pad, a wire cut or lengthened at its other end), or lies near.
+        for (const tPoint end : {wire.first, wire.second})
+          EXPECT_TRUE(std::find(ends.begin(), ends.end(), end) != ends.end() || near.Contains(end.x, end.y))
+              << "the wire from (" << wire.first.x / double(Mm(1)) << " " << wire.first.y / double(Mm(1))
+              << ") to (" << wire.second.x / double(Mm(1)) << " " << wire.second.y / double(Mm(1))
+              << ") ends far off";
+      }
+    }
+    QStringList findings = BoardDrcFindings(after.drawing());
+    for (const QString& finding : BoardDrcFindings(before.drawing()))
+      findings.removeOne(finding);
+    std::printf("%s: %d new design rule findings\n", move.part, int(findings.size()));
+    for (const QString& finding : findings)
+      std::printf("  %s\n", qPrintable(finding));
+    if (move.clean)
+      EXPECT_EQ(findings, QStringList());
+  }
 }
 
 // With the live DRC on, each placement says on the status line how many findings it

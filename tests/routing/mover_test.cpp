@@ -483,15 +483,18 @@ TEST(MoverUpkeep, ApplyingAnOrthogonalResult)
 }
 
 // R1's SMD pads (9 20) and (11 20) lead off side by side to a via each: A up and over at
-// y 24, B over at y 22, A's run above B's. Either signal may be left out; more elements
-// of the same package may stand on the board.
+// y 24, B over at y 22, A's run above B's. Either signal may be left out, and its pad
+// with it: a move keeps a track clear of a pad of no signal too, so the course a signal
+// takes alone is the one it takes where nothing else moves with it. More elements of
+// the same package may stand on the board.
 QString SideBySide(bool withA, bool withB, const QString& moreElements = QString())
 {
-  const QString library = QStringLiteral(
-      "<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"R0805\">\n"
-      "<smd name=\"1\" x=\"-1\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n"
-      "<smd name=\"2\" x=\"1\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n"
-      "</package>\n</packages>\n</library>\n</libraries>\n");
+  QString library = QStringLiteral("<libraries>\n<library name=\"lib\">\n<packages>\n<package name=\"R0805\">\n");
+  if (withA)
+    library += QStringLiteral("<smd name=\"1\" x=\"-1\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n");
+  if (withB)
+    library += QStringLiteral("<smd name=\"2\" x=\"1\" y=\"0\" dx=\"1.3\" dy=\"1.5\" layer=\"1\"/>\n");
+  library += QStringLiteral("</package>\n</packages>\n</library>\n</libraries>\n");
   QString signalText;
   if (withA)
     signalText += Signal(Ref("R1", "1") + Wire(9, 20, 9, 23) + Wire(9, 23, 10, 24) + Wire(10, 24, 40, 24) + Via(40, 24), "A");
@@ -544,9 +547,13 @@ TEST(Mover, TwoSignalsFollowingOnePartKeepApartWhereAloneTheyWouldMeet)
     EXPECT_EQ(WiresMeeting(a, b), QStringList());
     EXPECT_EQ(WiresOverOtherPads(a, both->Elem("R1")), QStringList());
     EXPECT_EQ(WiresOverOtherPads(b, both->Elem("R1")), QStringList());
-    const QStringList aloneMeet = WiresMeeting(aloneA->Sig("A"), aloneB->Sig("B")) +
-                                  WiresOverOtherPads(aloneA->Sig("A"), aloneA->Elem("R1")) +
-                                  WiresOverOtherPads(aloneB->Sig("B"), aloneB->Elem("R1"));
+    // A signal alone has no pad of the other: its course is held against the other's
+    // pad where R1 stands on the board of both.
+    const auto overPad = [&](const oSignal* signal, const char* pad) {
+      return WiresOverOtherPads(signal, both->Elem("R1")).filter(QStringLiteral(" / %1").arg(QLatin1String(pad)));
+    };
+    const QStringList aloneMeet =
+        WiresMeeting(aloneA->Sig("A"), aloneB->Sig("B")) + overPad(aloneA->Sig("A"), "2") + overPad(aloneB->Sig("B"), "1");
     if (aloneMeet.isEmpty()) {
       ++apart;
       EXPECT_EQ(Courses(a, false), Courses(aloneA->Sig("A"), false));
