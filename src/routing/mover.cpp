@@ -1070,8 +1070,12 @@ const std::vector<cMover::tStandingCopper>& cMover::GetStandingCopper()
       return;
     ForEachChild(signal->GetChildren(), [&](oAny* child) {
       const oWire* wire = child->ToWire();
-      if (wire && !wire->IsAirWire() && !IsObjectMoving(wire))
-        m_standingCopper.push_back({wire->OneEnd(), wire->OtherEnd(), wire->width, wire->layer, false, cBox(), signal});
+      if (wire && !wire->IsAirWire() && !IsObjectMoving(wire)) {
+        const tPoint a = wire->OneEnd(), b = wire->OtherEnd();
+        const cBox box = cBox(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y))
+                             .Inflated(wire->width / 2);
+        m_standingCopper.push_back({a, b, wire->width, wire->layer, false, box, signal});
+      }
     });
   });
   ForEachChild(board->GetElements(), [&](oAny* entry) {
@@ -1136,7 +1140,7 @@ void cMover::KeepSignalsApart(std::vector<std::pair<oAny*, tOrthoResultMap>>& re
     if (box.IsEmpty())
       return list;
     for (const tStandingCopper& standing : GetStandingCopper()) {
-      if (standing.signal == signal && signal)
+      if ((standing.signal == signal && signal) || !standing.box.Overlaps(box))
         continue;
       tCopper piece;
       if (standing.pad) {

@@ -167,6 +167,8 @@ private:
   void AddAirwire(oSignal* signal, tPoint a, tPoint b);
   // Copper that stays where it is: a routed wire of a signal without an orthogonal
   // mover, or a pad of an element that does not move (by its box; a = b its centre).
+  // The box of a wire is the area its copper covers, so that a step looks only at the
+  // copper near its new courses.
   struct tStandingCopper {
     tPoint a, b;
     int32_t width = 0;
