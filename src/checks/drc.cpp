@@ -2523,11 +2523,19 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& 
   const oPolygon* polygonA = AsPolygon(objectA);
   const oPolygon* polygonB = AsPolygon(objectB);
   if (!polygonA && !polygonB) {
+    // Copper of one signal that touches is joined, not a short: the same-signal distances
+    // hold only between shapes that stay apart.
+    const auto sameSignal = [&] {
+      if ((mode & (dgmKeepout | dgmStopMask)) || (flags & (dlcDimension | dlcRestrict)))
+        return false;
+      const cDrcShapeFacts factsA = a.GetFacts();
+      return factsA.signal && factsA.signal == b.GetFacts().signal;
+    };
     for (const tContourList& listA : a.GetContours())
       for (const tContourList& listB : b.GetContours()) {
         bool overlap = false;
         tDistanceRegions regions = ContourDistanceRegions(listA.get(), listB.get(), distance, &overlap);
-        if (!regions.Found())
+        if (!regions.Found() || (overlap && sameSignal()))
           continue;
         findings.emplace_back(regions.NewFinding(GetDistanceErrorKind(flags, overlap), shared, netClass));
       }

@@ -489,6 +489,61 @@ TEST(DrcCommandProcess, TheFindingsOfVectorTextsAsAUserProgramListsThem)
   }
 }
 
+// Two one-pad elements of one signal whose SMDs touch are joined copper, not a short:
+// the same-signal SMD distance counts between SMDs that do not touch, and copper of two
+// signals on each other stays an overlap.
+TEST(DrcCommandProcess, TouchingSmdsOfOneSignalOnTwoElementsAreNoFinding)
+{
+  const QByteArray program = "board(B) {\n  output(argv[1], \"wt\") {\n"
+                             "    B.errors(E) printf(\"%s|%d\\n\", E.description, E.layer);\n  }\n}\n";
+  const struct {
+    const char* what;
+    const char* bx;
+    const char* bSignal;
+    const char* lines;
+  } cases[] = {
+      {"touching at x = 3.15", "3.3", "S1", ""},
+      {"overlapping", "3.2", "S1", ""},
+      {"0.1 mm apart", "3.4", "S1", "Clearance|1\n"},
+      {"touching, of another signal", "3.3", "S2", "Overlap|1\n"},
+  };
+  const QByteArray fixture = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/same-signal.brd"));
+  ASSERT_FALSE(fixture.isEmpty());
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    QByteArray text = fixture;
+    const int from = text.indexOf("<packages>"), to = text.indexOf("</board>");
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    const QByteArray b(c.bx), bSignal(c.bSignal);
+    QByteArray body = "<packages>\n<package name=\"S\">\n"
+                      "<smd name=\"1\" x=\"0\" y=\"0\" dx=\"0.3\" dy=\"1.3\" layer=\"1\"/>\n"
+                      "</package>\n</packages>\n</library>\n</libraries>\n<elements>\n"
+                      "<element name=\"A\" library=\"fix\" package=\"S\" value=\"\" x=\"3\" y=\"5\"/>\n"
+                      "<element name=\"B\" library=\"fix\" package=\"S\" value=\"\" x=\"" + b + "\" y=\"5\"/>\n"
+                      "</elements>\n<signals>\n";
+    if (bSignal == "S1")
+      body += "<signal name=\"S1\">\n<contactref element=\"A\" pad=\"1\"/>\n<contactref element=\"B\" pad=\"1\"/>\n"
+              "</signal>\n";
+    else
+      body += "<signal name=\"S1\">\n<contactref element=\"A\" pad=\"1\"/>\n</signal>\n"
+              "<signal name=\"S2\">\n<contactref element=\"B\" pad=\"1\"/>\n</signal>\n";
+    body += "</signals>\n";
+    text.replace(from, to - from, body);
+    QTemporaryDir folder;
+    const QString board = folder.filePath(QStringLiteral("pads.brd"));
+    ASSERT_TRUE(WriteFileBytes(board, text));
+    const QString list = folder.filePath(QStringLiteral("list.ulp"));
+    ASSERT_TRUE(WriteFileBytes(list, program));
+    const QString found = folder.filePath(QStringLiteral("found.txt"));
+    const cProcessResult run = RunKelvo(
+        {QStringLiteral("-C"), QStringLiteral("DRC; RUN '%1' '%2'; WRITE; QUIT").arg(list, found), board},
+        d_drc_process_test::KeepWindows());
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    EXPECT_EQ(ReadFileBytes(found).toStdString(), std::string(c.lines)) << run.standardError.constData();
+  }
+}
+
 // ---------------------------------------------------------------------------------
 // The command with its dialog.
 
