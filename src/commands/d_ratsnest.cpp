@@ -13,6 +13,7 @@
 #include "model/o_board.h"
 #include "model/o_drawin.h"
 #include "model/o_list.h"
+#include "model/o_polygo.h"
 #include "model/o_signal.h"
 #include "texttools.h"
 
@@ -68,6 +69,17 @@ bool HasPolygon(oSignal* signal)
   for (cObjectList* list : signal->GetChildLists())
     for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
       if (child->ToPolygon())
+        return true;
+  return false;
+}
+
+// A signal with a polygon not poured yet: pouring it joins copper, which is work done
+// even when no airwire is left afterwards.
+bool HasUnpouredPolygon(oSignal* signal)
+{
+  for (cObjectList* list : signal->GetChildLists())
+    for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+      if (const oPolygon* polygon = child->ToPolygon(); polygon && !polygon->IsCalculated())
         return true;
   return false;
 }
@@ -179,12 +191,16 @@ void cCmdRatsnest::Finish()
 
   const QList<oSignal*> signalList = BoardSignals(board);
   const bool pourPolygons = KelvoRc.GetInt(QStringLiteral("Option.PolygonRatsnest"), 1, true) != 0;
+  QStringList unpoured;
   if (pourPolygons) {
     for (oSignal* signal : signalList) {
-      if (mode == kAll || (mode == kSelection && m_included.contains(signal->GetName())))
+      if (mode == kAll || (mode == kSelection && m_included.contains(signal->GetName()))) {
         signal->SetFlags(kRatsnestPolygonMark);
-      else
+        if (HasUnpouredPolygon(signal))
+          unpoured << signal->GetName();
+      } else {
         signal->ClearFlags(kRatsnestPolygonMark);
+      }
     }
     if (!board->CalculatePolygons(true, kRatsnestPolygonMark, false, IdentityTransformation)) {
       for (oSignal* signal : signalList)
@@ -249,6 +265,16 @@ void cCmdRatsnest::Finish()
     text = TR(" hidden: %1").arg(FormatStringListShort(hidden, 5));
   else if (!pourPolygons && std::any_of(signalList.begin(), signalList.end(), HasPolygon))
     text += TR(" (Polygons have not been processed!)");
+  // Pouring a polygon is work done: with no airwire left, the pour is what is told.
+  if (mode != kExclusion && total == 0 && text.isEmpty() && !unpoured.isEmpty()) {
+    QStringList poured;
+    for (oSignal* signal : signalList)
+      if (unpoured.contains(signal->GetName()) && !HasUnpouredPolygon(signal))
+        poured << signal->GetName();
+    std::sort(poured.begin(), poured.end());
+    if (!poured.isEmpty())
+      text = TR(" (polygons processed: %1)").arg(FormatStringListShort(poured, 5));
+  }
 
   drawing->EndUndoStep();
   if (drawWindow)

@@ -188,6 +188,49 @@ TEST(RatsnestCommand, ARoutedBoardHasNothingToDo)
   EXPECT_EQ(fixture.finishedCount, 1);
 }
 
+// A routed board whose GND polygon is not poured yet: the first RATSNEST pours it, which
+// joins R1.1 and R2.2 and is work done, and says so; the second finds nothing left to do.
+TEST(RatsnestCommand, APourIsWorkDone)
+{
+  const QByteArray text = QByteArray(BoardText()).replace("</signals>", R"(<signal name="GND">
+<contactref element="R1" pad="1"/>
+<contactref element="R2" pad="2"/>
+<polygon width="0.3" layer="1">
+<vertex x="2" y="12"/>
+<vertex x="40" y="12"/>
+<vertex x="40" y="28"/>
+<vertex x="2" y="28"/>
+</polygon>
+</signal>
+</signals>)");
+  tRatsnestBoard fixture(text.constData());
+  oSignal* ground = fixture.Signal("GND");
+  ASSERT_NE(ground, nullptr);
+  const auto pouredPolygons = [ground] {
+    int count = 0;
+    for (cObjectList* list : ground->GetChildLists())
+      for (cObjectListIterator it(*list); oAny* child = it.Current(); it.Next())
+        if (const oPolygon* polygon = child->ToPolygon(); polygon && polygon->IsCalculated())
+          ++count;
+    return count;
+  };
+  ASSERT_EQ(pouredPolygons(), 0);
+  const struct {
+    const char* what;
+    const char* status;
+  } runs[] = {
+      {"the pour", "0 airwires (polygons processed: GND)"},
+      {"again", "Nothing to do!"},
+  };
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.what);
+    fixture.Type(QStringLiteral("RATSNEST;"));
+    EXPECT_EQ(fixture.LastStatus(), QString::fromLatin1(run.status)) << fixture.status.texts.join('|').toStdString();
+    EXPECT_EQ(pouredPolygons(), 1);
+    EXPECT_EQ(fixture.Airwires("GND"), 0) << "the pour joins the pads";
+  }
+}
+
 TEST(RatsnestCommand, TheStatusLineReportsWhatWasCalculatedAndHidden)
 {
   const struct {
