@@ -8,6 +8,7 @@ cCmdMirror::cCmdMirror()
 {
   m_step = cRotation(cRotation::MirrorBit);
   m_pickCode = 51;
+  m_mirrors = true;
 }
 
 cCommand::eCommandState cCmdMirror::Start()

@@ -8,7 +8,20 @@
 #include <memory>
 #include <vector>
 
+class cDRCObserver;
 class cMover;
+class oDrawing;
+
+namespace MoveCommandDetail {
+
+// The live DRC of the drawing's board, while it checks what changes.
+const cDRCObserver* LiveDrcOf(oDrawing* drawing);
+// The signatures of the listed findings, in order.
+std::vector<cErrorSignature> DrcSignatures();
+// The findings now listed that were not before.
+int CountNewFindings(const std::vector<cErrorSignature>& before);
+
+} // namespace MoveCommandDetail
 
 // Picks up an object, named objects one after the other, or the group, and carries
 // it: every pointer movement really moves it inside an undo step that the next

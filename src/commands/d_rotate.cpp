@@ -1,6 +1,7 @@
 #include "commands/d_rotate.h"
 
 #include "Document/DocumentSelection.h"
+#include "commands/d_move.h"
 #include "commands/undo.h"
 #include "cstools.h"
 #include "editor/drawwindow.h"
@@ -102,6 +103,16 @@ cCommand::eCommandState cCmdRotate::WordParameter(const QString& text)
   if (!ParseRotation(absolute ? text.mid(1) : text, word))
     return NameParameter(text);
   oDrawing* drawing = GetDrawing();
+  // "R3" reads as three degrees, but where a part bears that name the user means the
+  // part; "=R3" stays an angle.
+  if (!absolute && drawing) {
+    oAny* editObject = drawing->GetCurrentObject();
+    if (oEditable* container = editObject ? editObject->ToEditable() : nullptr) {
+      QString unused;
+      if (container->FindObjectByName(text.toUpper(), unused))
+        return NameParameter(text);
+    }
+  }
   const bool freeAngles = drawing && (drawing->GetBoard() || drawing->GetCurrentPackage());
   if (!word.IsRightAngle() && !freeAngles)
     return Error(TR("Non orthogonal orientations can only be used in a board or footprint!"));
@@ -128,9 +139,34 @@ cCommand::eCommandState cCmdRotate::NameParameter(const QString& name)
   oGroup set(object, false);
   int32_t x = 0, y = 0;
   object->GetCenter(x, y);
-  TurnObject(x, y, &set);
+  NoteFindings();
+  if (TurnObject(x, y, &set))
+    TellNewFindings();
   m_object = nullptr;
   return csContinue;
+}
+
+void cCmdRotate::NoteFindings()
+{
+  m_countFindings = MoveCommandDetail::LiveDrcOf(GetDrawing()) != nullptr;
+  m_findingsBefore = m_countFindings ? MoveCommandDetail::DrcSignatures() : std::vector<cErrorSignature>();
+}
+
+void cCmdRotate::TellNewFindings()
+{
+  if (m_countFindings && MoveCommandDetail::LiveDrcOf(GetDrawing())) {
+    const int added = MoveCommandDetail::CountNewFindings(m_findingsBefore);
+    if (m_mirrors)
+      ShowStatusMessage(added == 0   ? TR("Mirror: no new DRC findings")
+                        : added == 1 ? TR("Mirror: 1 new DRC finding")
+                                     : TR("Mirror: %1 new DRC findings").arg(added));
+    else
+      ShowStatusMessage(added == 0   ? TR("Rotate: no new DRC findings")
+                        : added == 1 ? TR("Rotate: 1 new DRC finding")
+                                     : TR("Rotate: %1 new DRC findings").arg(added));
+  }
+  m_findingsBefore.clear();
+  m_countFindings = false;
 }
 
 cCommand::eCommandState cCmdRotate::Click(int32_t x, int32_t y, uint32_t flags)
@@ -176,9 +212,12 @@ cCommand::eCommandState cCmdRotate::Release(int32_t, int32_t, uint32_t, cRotatio
 {
   if (!m_object)
     return csContinue;
-  TurnObject(m_pivotX, m_pivotY, m_set);
+  NoteFindings();
+  const bool placed = TurnObject(m_pivotX, m_pivotY, m_set);
   DropObject();
   SetPromptAndRotation();
+  if (placed)
+    TellNewFindings();
   return csContinue;
 }
 
@@ -276,6 +315,7 @@ void cCmdRotate::TurnSelection()
     return;
   const QList<oAny*> objects = selection->GetObjects().values();
   bool placed = true;
+  NoteFindings();
   drawing->BeginUndoStep(GetCommandLine(QString()));
   for (oAny* object : objects) {
     if (oSchematicGroup* group = object->ToSchematicGroup())
@@ -292,6 +332,8 @@ void cCmdRotate::TurnSelection()
   drawing->EndUndoStep(0);
   if (!placed)
     RotateDetail::TakeBackStep(drawing);
+  else
+    TellNewFindings();
 }
 
 void cCmdRotate::Reset(bool first, bool discard)

@@ -1,11 +1,13 @@
 // ROTATE: rotate an object.
 #pragma once
 
+#include "checks/errorsignature.h"
 #include "commands/commands.h"
 
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class oAny;
 class oDrawing;
@@ -64,9 +66,17 @@ protected:
   int32_t m_pivotX = 0;
   int32_t m_pivotY = 0;
   bool m_dragging = false;
+  // MIRROR's findings are told as its own.
+  bool m_mirrors = false;
 
 private:
   void DropObject();
+  // What the live DRC lists before a turn, and after it the status line says how many
+  // findings the turn added: the hatching alone is easily missed.
+  void NoteFindings();
+  void TellNewFindings();
+  std::vector<cErrorSignature> m_findingsBefore;
+  bool m_countFindings = false;
 };
 
 void RotateSelectionOfDrawing(oDrawing* drawing);

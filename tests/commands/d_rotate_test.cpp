@@ -1,6 +1,7 @@
 // ROTATE and MIRROR through an editor window: relative and absolute rotation words,
 // a named object, the inspector's turn of a selection, and the 12-bit angle of a drag.
 #include "edit_board.h"
+#include "draw_window.h"
 
 #include "commands/d_mirror.h"
 #include "commands/d_rotate.h"
@@ -9,8 +10,11 @@
 #include "headless_run.h"
 #include "geometry/gridsnap.h"
 #include "geometry/units.h"
+#include "model/o_instan.h"
 #include "model/o_via.h"
 #include "settings.h"
+#include "status_texts.h"
+#include "checks/drcerrors.h"
 
 #include <QByteArray>
 #include <QMouseEvent>
@@ -88,6 +92,104 @@ TEST(RotateCommand, ARotationWordTurnsByOrTo)
     EXPECT_EQ(LastTurnStep(fixture), QStringLiteral("Rotate"));
     ExpectTurnUndoRedo(fixture, before, fixture.BoardXml());
   }
+}
+
+// A word that reads as an angle but names a part of the board turns that part: R3 is a
+// resistor, not three degrees. A word that names no part stays an angle.
+TEST(RotateCommand, AnAngleWordThatNamesAPartTurnsThePart)
+{
+  const struct {
+    const char* line;
+    const char* element;
+    const char* rotation;
+  } cases[] = {
+      {"ROTATE R180 R3;", "R3", "R180"},
+      {"ROTATE R90 R3;", "R3", "R90"},
+      {"ROTATE R3;", "R3", "R90"},
+      {"ROTATE =R45 R3;", "R3", "R45"},
+      // No part is named R7: the word turns R1 (at R30) by 7 degrees more.
+      {"ROTATE R7 (10 20);", "R1", "R37"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const QByteArray text = RotateBoardText();
+    tEditBoard fixture(false, text.constData());
+    const QString before = fixture.BoardXml();
+    fixture.Type(QString::fromLatin1(c.line));
+    EXPECT_TRUE(fixture.answers.Messages().isEmpty()) << fixture.answers.Texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(FormatRotation(fixture.Element(c.element)->GetRotation()), QString::fromLatin1(c.rotation));
+    EXPECT_EQ(fixture.UndoSteps(), 1);
+    ExpectTurnUndoRedo(fixture, before, fixture.BoardXml());
+  }
+}
+
+// In a schematic an angle word of no right angle is refused, unless it names a part:
+// then the part turns.
+TEST(RotateCommand, InASchematicAnAngleWordThatNamesAPartTurnsThePart)
+{
+  const struct {
+    const char* line;
+    const char* error;
+    const char* rotation;
+  } cases[] = {
+      {"ROTATE R1;", nullptr, "R90"},
+      // A half turn would bring each pin's wire over the other pin and ask about the
+      // short: a three-quarter turn shows the name after the angle.
+      {"ROTATE R270 R1;", nullptr, "R270"},
+      {"ROTATE R7;", "Non orthogonal orientations can only be used in a board or footprint!", "R0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("design.sch"));
+    ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"))));
+    DrawCommandTest::tDrawWindow window(DrawCommandTest::edSheet, path);
+    const QString before = window.Xml();
+    window.Type(QString::fromLatin1(c.line));
+    if (c.error)
+      EXPECT_EQ(window.messages(), QStringList{QString::fromLatin1(c.error)});
+    else
+      EXPECT_TRUE(window.messages().isEmpty()) << window.messages().join(QLatin1Char('\n')).toStdString();
+    const oSheet* sheet = window.drawing()->GetSchematic()->GetSheet(1);
+    ASSERT_NE(sheet, nullptr);
+    const oInstance* instance = sheet->FindInstanceByFullName(QStringLiteral("R1"));
+    ASSERT_NE(instance, nullptr);
+    EXPECT_EQ(FormatRotation(instance->GetRotation()), QString::fromLatin1(c.rotation));
+    if (c.error)
+      EXPECT_EQ(window.Xml(), before);
+  }
+}
+
+// As a placement of MOVE does, a turn says on the status line how many findings the
+// live DRC added: R1 turned upright lays its second pad on S2's wire, and turned back it
+// adds none.
+TEST(RotateCommand, ATurnTellsHowManyFindingsTheLiveDrcAdded)
+{
+  const QByteArray text =
+      QByteArray(BoardText())
+          .replace("</signals>", "<signal name=\"S2\">\n"
+                                 "<wire x1=\"10\" y1=\"21.3\" x2=\"10\" y2=\"30\" width=\"0.254\" layer=\"1\"/>\n"
+                                 "</signal>\n</signals>");
+  tEditBoard fixture(false, text.constData());
+  ASSERT_NE(fixture.Signal("S2"), nullptr);
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  list.ClearErrors(true);
+  const auto statusOf = [&fixture](const QString& line) {
+    cStatusTexts status;
+    fixture.Type(line);
+    return status.texts.filter(QStringLiteral("Rotate:"));
+  };
+
+  const QStringList first = statusOf(QStringLiteral("ROTATE R90 'R1';"));
+  const int added = list.GetErrorCount(false);
+  ASSERT_GT(added, 0) << "R1.2 lies on S2's wire";
+  const QString expected = added == 1 ? QStringLiteral("Rotate: 1 new DRC finding")
+                                      : QStringLiteral("Rotate: %1 new DRC findings").arg(added);
+  EXPECT_EQ(first, QStringList{expected});
+
+  EXPECT_EQ(statusOf(QStringLiteral("ROTATE R270 'R1';")), QStringList{QStringLiteral("Rotate: no new DRC findings")});
+  EXPECT_LT(list.GetErrorCount(false), added);
+  list.ClearErrors(true);
 }
 
 TEST(RotateCommand, MirrorTakesEveryWordAsAName)
