@@ -645,6 +645,13 @@ cCommand::eCommandState cCmdAdd::PlaceOnSheet(int32_t x, int32_t y, cRotation ro
   const bool hadLibrary = source && FindDesignLibrary(drawing->GetSchematic(), GetNamePair(source));
   oPart* created = nullptr;
   bool ok = false;
+  // The status line names the pins this click joined to pins it put them down on.
+  QStringList joins;
+  struct tJoinLog {
+    oSheet* sheet;
+    ~tJoinLog() { sheet->SetPinJoinLog(nullptr); }
+  } joinLog{sheet};
+  sheet->SetPinJoinLog(&joins);
   switch (placement) {
   case placeDevice: {
     created = NewPart();
@@ -713,8 +720,11 @@ cCommand::eCommandState cCmdAdd::PlaceOnSheet(int32_t x, int32_t y, cRotation ro
     }
     return csError;
   }
+  sheet->SetPinJoinLog(nullptr);
   emit RefreshEditorWindowCore(false);
   drawing->GetSettings().rotation = rotation;
+  if (!joins.isEmpty())
+    ShowStatusMessage(joins.join(QStringLiteral("; ")));
   return ChooseGate() ? csContinue : csError;
 }
 

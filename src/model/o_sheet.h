@@ -6,6 +6,7 @@
 
 #include <QMetaType>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <utility>
@@ -330,6 +331,11 @@ public:
   // "rectangle", "circle", "frame" and "dimension" come with their models.
   static cXmlChildReaders& ChildReaders();
 
+  // While a list is given, the joins of a placed gate's pins to other gates' pins that
+  // they were put down on are added to it ("Pin R2.1 joined to R1.2"): such a join is
+  // easily made unseen by a click.
+  void SetPinJoinLog(QStringList* log) { m_pinJoinLog = log; }
+
 private:
   bool ConnectNet(oNet* net);
   bool ConnectInstance(oInstance* instance);
@@ -343,6 +349,7 @@ private:
   cObjectList m_nets;
   cObjectList m_modInsts;
   cObjectList m_sheetGroups;
+  QStringList* m_pinJoinLog = nullptr;
   // The owner's empty selectable groups, gathered again whenever the lists are asked
   // for: without members they have no sheet group and would be reachable nowhere.
   cLentObjectList m_emptyGroups;

@@ -355,6 +355,9 @@ bool oSheet::ConnectInstance(oInstance* instance)
       }
       AddPinRef(segment, instance, pin);
       connected.insert(pin);
+      if (m_pinJoinLog)
+        *m_pinJoinLog << TR("Pin %1.%2 joined to %3.%4")
+                             .arg(instance->GetName(), pin->GetName(), partner->GetName(), touched->GetName());
       segment->UpdateJunctionAt(point.x, point.y, 1, false);
       if (IsSupplyPin(pin) && pin->GetName() != segment->GetName())
         MoveSegmentToNamedNet(segment, pin->GetName());

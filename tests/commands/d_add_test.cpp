@@ -20,6 +20,8 @@
 #include "model/o_part.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
+#include "model/o_symbol.h"
+#include "model/o_gate.h"
 #include "optionvariables.h"
 #include "u_ctrl/commandpopup.h"
 #include "u_ctrl/textbrowser.h"
@@ -37,6 +39,7 @@
 #include "scoped_environment.h"
 #include "scoped_setting.h"
 #include "screenshot.h"
+#include "status_texts.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -329,6 +332,44 @@ TEST_F(AddFixture, PlacesPartsAndGatesOnASheetByTheirAddLevels)
     EXPECT_EQ(Placed(editor), c.placed);
     EXPECT_EQ(Parts(editor), c.parts);
     window.reset();
+  }
+}
+
+// Parts put down pin on pin are joined there, as before, and the status line names each
+// join: R2's gates placed 10.16 mm right of R1's lay their first pins on R1's second
+// ones. A part placed apart joins nothing and says nothing of pins.
+TEST_F(AddFixture, APinPutDownOnAnotherPartsPinIsJoinedAndTheStatusLineSaysSo)
+{
+  cEditorWindow* editor = Sheet();
+  // The clicks snap to the 50 mil grid the pins lie on.
+  Type(editor, QStringLiteral("GRID MIL 50;"));
+  Type(editor, QStringLiteral("ADD R@lib (0 0)"));
+  const struct {
+    double x;
+    const char* part;
+    QStringList joins;
+  } clicks[] = {
+      {10.16, "R2",
+       {QStringLiteral("Pin R2G1.1 joined to R1G1.2; Pin R2G2.1 joined to R1G2.2")}},
+      {40, "R3", {}},
+  };
+  oSheet* sheet = editor->GetDrawing()->GetCurrentSheet();
+  for (const auto& click : clicks) {
+    SCOPED_TRACE(click.part);
+    cStatusTexts status;
+    Click(editor, click.x, 0);
+    EXPECT_EQ(status.texts.filter(QStringLiteral("joined")), click.joins);
+    const oInstance* placed = sheet->FindInstanceByFullName(QLatin1String(click.part) + QStringLiteral("G1"));
+    ASSERT_NE(placed, nullptr);
+    const oInstance* left = sheet->FindInstanceByFullName(QStringLiteral("R1G1"));
+    ASSERT_NE(left, nullptr);
+    const oAny* pin = placed->GetGate()->GetSymbol()->FindPin(QStringLiteral("1"));
+    const oAny* leftPin = left->GetGate()->GetSymbol()->FindPin(QStringLiteral("2"));
+    ASSERT_NE(pin, nullptr);
+    ASSERT_NE(leftPin, nullptr);
+    const oSegment* segment = sheet->FindSegmentOfPinRef(placed, pin);
+    EXPECT_EQ(segment != nullptr && segment == sheet->FindSegmentOfPinRef(left, leftPin), !click.joins.isEmpty())
+        << "the join is kept";
   }
 }
 
