@@ -270,11 +270,12 @@ public:
   // and the attribute words; devices or packages or else symbols. Exact takes the
   // words as one device-set name. Gray draws the variant rows gray. A 3D-package
   // filter (a name or a URN) keeps the objects with such a 3D package. Without devices
-  // and packages, packages3d looks for 3D packages rather than symbols. The number of
+  // and packages, packages3d looks for 3D packages rather than symbols. withinNames lets
+  // a word without wildcards match within a name (what a user types). The number of
   // leaf rows made.
   int FindMatches(const QString& words, const QString& attributes, bool pads, bool smds, bool description,
                   QTreeWidget* tree, bool devices, bool packages, bool exact, bool grey, const QString& filter3d,
-                  bool packages3d = false);
+                  bool packages3d = false, bool withinNames = false);
   // Makes the library of that name (or URN or path) the next search's restriction; with
   // several the user picks one. 1 when one was taken, 0 when none matches, -1 when the
   // user cancelled. A library file not yet in the table is added.

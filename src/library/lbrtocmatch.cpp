@@ -56,12 +56,16 @@ QString SearchWordPattern(const QString& word)
   return pattern;
 }
 
-tSearchPatterns CompileSearchPatterns(const QString& words, const QString& attributeWords)
+tSearchPatterns CompileSearchPatterns(const QString& words, const QString& attributeWords, bool withinNames)
 {
   tSearchPatterns patterns;
   for (const QString& word : words.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
     const QString pattern = SearchWordPattern(word);
-    patterns.names << Compile(QStringLiteral("^ ") + pattern + QStringLiteral(" $"));
+    const bool wildcards = word.contains(QLatin1Char('*')) || word.contains(QLatin1Char('?'));
+    if (withinNames && !wildcards)
+      patterns.names << Compile(pattern);
+    else
+      patterns.names << Compile(QStringLiteral("^ ") + pattern + QStringLiteral(" $"));
     patterns.descriptions << Compile(QStringLiteral("\\W") + pattern + QStringLiteral("\\W"));
   }
   for (const QString& word : attributeWords.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
@@ -298,10 +302,10 @@ int MatchPackages3d(tMatchRun& run, const QString& words, const tSearchPatterns&
 
 int cLbrToc::FindMatches(const QString& words, const QString& attributes, bool pads, bool smds, bool description,
                          QTreeWidget* tree, bool devices, bool packages, bool exact, bool grey,
-                         const QString& filter3d, bool packages3d)
+                         const QString& filter3d, bool packages3d, bool withinNames)
 {
   const int wordCount = words.split(QLatin1Char(' '), Qt::SkipEmptyParts).size();
-  const tSearchPatterns patterns = exact ? tSearchPatterns() : CompileSearchPatterns(words, attributes);
+  const tSearchPatterns patterns = exact ? tSearchPatterns() : CompileSearchPatterns(words, attributes, withinNames);
   const tMatchFlags flags{pads, smds, description, exact, grey, filter3d};
   tree->setSortingEnabled(false);
   int count = 0;

@@ -24,7 +24,9 @@ struct tSearchPatterns {
   QList<QRegularExpression> attributes;
 };
 // The words are separated by blanks.
-tSearchPatterns CompileSearchPatterns(const QString& words, const QString& attributeWords);
+// With withinNames a word without wildcards matches a name anywhere in it, as a user
+// types a package or a part of a name; a word with wildcards keeps to the whole name.
+tSearchPatterns CompileSearchPatterns(const QString& words, const QString& attributeWords, bool withinNames = false);
 
 // -1 when every expression matches the text (also for none), the 1-based position of
 // the only one that does not, 0 when two or more do not.

@@ -644,6 +644,9 @@ int cDeviceDialog::SearchFor(const QString& pattern, bool interactive, const QSt
   QString name = at < 0 ? pattern : pattern.left(at);
   const QString libraryName = at < 0 ? QString() : pattern.mid(at + 1);
   const QSize size = this->size();
+  const QWidget* focused = QApplication::focusWidget();
+  const bool typingInField =
+      interactive && focused && (focused == patternField || focused == patternField->lineEdit());
   // What an earlier search chose is no answer to this one.
   selection.clear();
   bool exact = false;
@@ -679,7 +682,8 @@ int cDeviceDialog::SearchFor(const QString& pattern, bool interactive, const QSt
   }
   matchCount = toc->FindMatches(words, attributes, padsBox ? padsBox->isChecked() : true,
                                 smdsBox ? smdsBox->isChecked() : true, interactive && descriptionBox->isChecked(),
-                                target, schematic, packages, exact, wholeDeviceSets, filter3d, packages3d);
+                                target, schematic, packages, exact, wholeDeviceSets, filter3d, packages3d,
+                                interactive && name.isEmpty());
   if (!onScreen) {
     if (matchCount == 1 && offscreenTree->topLevelItem(0)) {
       SelectLeafOf(offscreenTree->topLevelItem(0), false);
@@ -707,7 +711,10 @@ int cDeviceDialog::SearchFor(const QString& pattern, bool interactive, const QSt
     }
     tree->scrollToItem(shown);
     tree->setCurrentItem(shown);
-    tree->setFocus();
+    // A user who searched from the field goes on typing there: Enter then searches
+    // again instead of taking the row this search chose.
+    if (!typingInField)
+      tree->setFocus();
   } else {
     description->setHtml(TR("<b>Sorry, no match!</b><p>") + SearchHelpText(schematic));
   }

@@ -41,6 +41,8 @@
 #include <QString>
 #include <QSvgRenderer>
 #include <QTreeWidgetItem>
+#include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -172,6 +174,65 @@ TEST_F(AddDialog, AnEditedPatternIsSearchedByOkAndTheNextOkAccepts)
   const oDevice* device = dialog.GetSelectedDevice(&technology, nullptr);
   ASSERT_TRUE(device);
   EXPECT_EQ(device->GetFullName(technology, false), QStringLiteral("74LS00D"));
+}
+
+// A word without wildcards matches a name anywhere in it, as a user types a package or
+// a part of a name; a word with wildcards keeps to the whole name. After the Enter that
+// searched, the typing stays in the search field: the next word and Enter search again
+// instead of taking the row the first search chose.
+TEST_F(AddDialog, APlainWordMatchesWithinNamesAndEnterSearchesAgain)
+{
+  const struct {
+    const char* form;
+    bool schematic;
+    const char* first;
+    int firstMatches;
+    const char* second;
+    int secondMatches;
+    const char* taken;
+  } cases[] = {
+    {"schematic", true, "LS00", 2, "amp-s", 1, "OPAMP-SO"},
+    {"schematic, wildcards keep to the whole name", true, "LS00*", 0, "*ls00", 1, "74LS00"},
+    // A package's row holds the devices that use it: SO8's two variants are two matches.
+    {"board", false, "o8", 2, "il1", 1, "DIL14"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    cDeviceDialog dialog(QStringLiteral("ADD"), c.schematic, true, false, true, false);
+    cModalDriver driver;
+    int firstMatches = -1, secondMatches = -1;
+    bool openAfterFirst = false, openAfterSecond = false, typingInField = false;
+    driver.Queue([&](QWidget* shown) {
+      QLineEdit* field = dialog.GetPatternField()->lineEdit();
+      field->setFocus();
+      const auto search = [&](const char* word) {
+        field->selectAll();
+        QTest::keyClicks(field, QLatin1String(word));
+        QTest::keyClick(field, Qt::Key_Return);
+      };
+      search(c.first);
+      firstMatches = dialog.GetMatchCount();
+      openAfterFirst = shown->isVisible();
+      // The editable box takes the focus for its line.
+      typingInField = QApplication::focusWidget() == dialog.GetPatternField() || QApplication::focusWidget() == field;
+      search(c.second);
+      secondMatches = dialog.GetMatchCount();
+      openAfterSecond = shown->isVisible();
+      ClickButton(shown, QStringLiteral("OK"));
+      // Without a row to take the dialog stays: it is closed for the test to go on.
+      if (shown->isVisible())
+        ClickButton(shown, QStringLiteral("Cancel"));
+    });
+    const bool accepted = dialog.Exec();
+    EXPECT_EQ(firstMatches, c.firstMatches);
+    EXPECT_TRUE(openAfterFirst);
+    EXPECT_TRUE(typingInField) << "the focus stays in the search field";
+    EXPECT_EQ(secondMatches, c.secondMatches);
+    EXPECT_TRUE(openAfterSecond) << "the second Enter searched";
+    ASSERT_TRUE(accepted);
+    ASSERT_EQ(dialog.GetSelection().size(), 1);
+    EXPECT_EQ(dialog.GetSelection().first()->text(0), QLatin1String(c.taken));
+  }
 }
 
 TEST_F(AddDialog, ClearingThePatternSearchesByTheAttributesAloneAndLeavesNothingPending)
@@ -578,3 +639,4 @@ TEST_F(AddDialog, ScreenshotsShowTheSymbolAndThePackageOfTheCurrentRow)
 }
 
 } // namespace AddDialogTest
+
