@@ -6,6 +6,7 @@
 
 #include "checks/supplylist.h"
 #include "commands/undo.h"
+#include "messages.h"
 #include "model/o_attribute.h"
 #include "model/o_board.h"
 #include "model/o_connec.h"
@@ -404,7 +405,15 @@ void oProject::RepeatDeviceChange(cProjectEvent& event)
     }
     if (device != oldDevice && device && device->GetPackage()) {
       const QHash<QString, QString> padMap = oldDevice ? oldDevice->MapConnectsTo(device) : QHash<QString, QString>();
-      board->PlaceElementPackage(element, device->GetPackage(), padMap, true);
+      // A wire dragged to a pad's new place may run across another pad of the new
+      // package: it is taken out, and the user told how many.
+      int ripped = 0;
+      board->PlaceElementPackage(element, device->GetPackage(), padMap, true, &ripped);
+      if (ripped == 1)
+        ShowStatusMessage(TR("%1: 1 wire ended on a pad that changed and is an airwire now").arg(element->GetName()));
+      else if (ripped > 1)
+        ShowStatusMessage(
+            TR("%1: %2 wires ended on pads that changed and are airwires now").arg(element->GetName()).arg(ripped));
     }
   }
   event.text1 = part->GetValue();

@@ -219,8 +219,11 @@ public:
   // connections over: the map takes the old pads of each pin to the new ones, with
   // "tag old pads" to "tag new pads" for pins with a route tag. A null package removes
   // the element. With dropUnused the old package leaves its library when no longer used.
+  // Wires that end on a pad that moves follow it; with rippedWires they are taken out
+  // instead (the airwires then show the connection) and counted there: dragged along, a
+  // wire may cross another pad of the new package.
   void PlaceElementPackage(oElement* element, oPackage* package, const QHash<QString, QString>& padMap,
-                           bool dropUnused);
+                           bool dropUnused, int* rippedWires = nullptr);
   // Updates the board library of the library's name: one package (with its 3D package)
   // or, without a package, all it holds. Names the schematic's library holds otherwise
   // go into the conflict lists instead. Counter bits: 0x2 an element changed, 0x1000

@@ -63,7 +63,7 @@ bool HasPartNamed(const oSchematicBase* schematic, const QString& name)
 } // namespace BoardPackages
 
 void oBoard::PlaceElementPackage(oElement* element, oPackage* package, const QHash<QString, QString>& padMap,
-                                 bool dropUnused)
+                                 bool dropUnused, int* rippedWires)
 {
   using namespace BoardPackages;
   if (!element)
@@ -187,6 +187,11 @@ void oBoard::PlaceElementPackage(oElement* element, oPackage* package, const QHa
             const bool first = wire->OneEnd() == from, second = wire->OtherEnd() == from;
             if (!first && !second)
               continue;
+            if (rippedWires) {
+              ++*rippedWires;
+              signal->RemoveChild(wire, true);
+              continue;
+            }
             ModifyObjectUndoable(wire, [wire, first, second, to] {
               if (first)
                 wire->MoveEnd(false, to, true);
@@ -195,7 +200,7 @@ void oBoard::PlaceElementPackage(oElement* element, oPackage* package, const QHa
             });
             if (wire->Empty())
               signal->RemoveChild(wire, true);
-          } else if (oVia* via = child->ToVia()) {
+          } else if (oVia* via = child->ToVia(); via && !rippedWires) {
             int32_t vx, vy;
             via->GetCenter(vx, vy);
             if (vx == from.x && vy == from.y)

@@ -25,6 +25,10 @@
 #include "popup_answer.h"
 #include "screenshot.h"
 #include "settings.h"
+#include "status_texts.h"
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
+#include "model/o_wire.h"
 
 #include <QAction>
 #include <QMenu>
@@ -270,7 +274,7 @@ protected:
     text.insert(device, "<device name=\"FK\" package=\"RFK\">\n<connects>\n"
                         "<connect gate=\"G$1\" pin=\"1\" pad=\"B\"/>\n<connect gate=\"G$1\" pin=\"2\" pad=\"A\"/>\n"
                         "</connects>\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n");
-    ASSERT_TRUE(WriteFileBytes(board, CheckData("consist-base.brd")));
+    ASSERT_TRUE(WriteFileBytes(board, PairBoardText()));
     ASSERT_TRUE(WriteFileBytes(schematic, text));
     boardWindow = OpenFileEditorWindow(board);
     ASSERT_NE(boardWindow, nullptr);
@@ -281,6 +285,8 @@ protected:
       window->GetDrawing()->GetSettings().currentVariant.clear();
   }
   void TearDown() override { CloseEditorWindowsAndPanel(); }
+
+  virtual QByteArray PairBoardText() const { return CheckData("consist-base.brd"); }
 
   // "element pad" of every contact of the signal, sorted.
   QStringList Contacts(const char* signalName) const
@@ -336,6 +342,98 @@ TEST_F(tDesignPairWithFk, NamedPartsTakeTheVariantAndTheBoardsPadsFollowThePins)
   }
   // One step for each part named.
   schematicWindow->GetDrawWindow()->GetUndoHandler().Undo(false);
+  schematicWindow->GetDrawWindow()->GetUndoHandler().Undo(false);
+  EXPECT_EQ(schematicWindow->GetDrawing()->WriteString(), schematic);
+  EXPECT_EQ(boardWindow->GetDrawing()->WriteString(), board);
+}
+
+// The pair with R1's pads routed instead of the pair's own VCC wire (which runs over
+// IC1's pads): a VCC stub to the left from pad 1, a SIG stub up to the right from pad 2,
+// and a GND stub from R2 that R1 does not touch. Package FK puts pin 1 on the right and
+// pin 2 on the left, 2 mm out: dragged along, the VCC stub would run across the SIG pad.
+class tRoutedPairWithFk : public tDesignPairWithFk
+{
+protected:
+  QByteArray PairBoardText() const override
+  {
+    QByteArray text = CheckData("consist-base.brd");
+    text.replace("<wire x1=\"9.05\" y1=\"30\" x2=\"30.635\" y2=\"27.4\" width=\"0.4064\" layer=\"1\"/>\n",
+                 "<wire x1=\"9.05\" y1=\"30\" x2=\"4\" y2=\"30\" width=\"0.4064\" layer=\"1\"/>\n");
+    text.replace("<contactref element=\"M2:R5\" pad=\"1\"/>\n",
+                 "<contactref element=\"M2:R5\" pad=\"1\"/>\n"
+                 "<wire x1=\"10.95\" y1=\"30\" x2=\"14\" y2=\"33\" width=\"0.254\" layer=\"1\"/>\n");
+    text.replace("<contactref element=\"IC1\" pad=\"4\"/>\n",
+                 "<contactref element=\"IC1\" pad=\"4\"/>\n"
+                 "<wire x1=\"10.95\" y1=\"20\" x2=\"20\" y2=\"20\" width=\"0.254\" layer=\"1\"/>\n");
+    return text;
+  }
+
+  // The findings of a check of the whole board by kind.
+  std::map<int, int> Findings()
+  {
+    oDrawing& drawing = *boardWindow->GetDrawing();
+    cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+    list.ClearErrors(true);
+    cDrcRun run(drawing.GetDesignRules(), &drawing, drawing.GetSettings().layerInfo.flags, INT32_MIN, INT32_MIN,
+                INT32_MAX, INT32_MAX);
+    run.Run();
+    std::map<int, int> found;
+    for (int i = 0; i < list.GetErrorCount(false); ++i)
+      ++found[list.GetError(i)->GetKind()];
+    list.ClearErrors(true);
+    list.SetArea(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX);
+    return found;
+  }
+
+  // "x1 y1 x2 y2" of every wire of the signal, airwires or copper ones, sorted.
+  QStringList Wires(const char* signalName, bool airwires) const
+  {
+    QStringList wires;
+    const oSignal* signal = boardWindow->GetDrawing()->GetBoard()->FindSignal(QLatin1String(signalName));
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (const oWire* wire = child->ToWire(); wire && wire->IsAirWire() == airwires)
+        wires << QStringLiteral("%1 %2 %3 %4")
+                     .arg(wire->x1 / 320000.0)
+                     .arg(wire->y1 / 320000.0)
+                     .arg(wire->x2 / 320000.0)
+                     .arg(wire->y2 / 320000.0);
+    wires.sort();
+    return wires;
+  }
+};
+
+// PACKAGE in the schematic gives R1 the package FK: the three wires that ended on R1's
+// pads become airwires, the status line says how many, the ratsnest reaches the pads'
+// new places, the GND stub stays, and the check finds no short or clearance where the
+// board had none. One undo takes it all back.
+TEST_F(tRoutedPairWithFk, APackageSwapRipsUpTheWiresAtThePadsThatMove)
+{
+  const QString board = boardWindow->GetDrawing()->WriteString();
+  const QString schematic = schematicWindow->GetDrawing()->WriteString();
+  const QStringList ground = Wires("GND", false);
+  ASSERT_EQ(ground.size(), 1);
+  ASSERT_EQ(Wires("VCC", false).size(), 1);
+  ASSERT_EQ(Wires("SIG", false).size(), 1);
+  std::map<int, int> findings = Findings();
+  ASSERT_EQ(findings.count(19), 0u) << "no overlap before";
+  const int clearances = findings.count(5) ? findings.at(5) : 0;
+  cStatusTexts status;
+  TypeCommandLine(schematicWindow, QStringLiteral("PACKAGE 'FK' R1;"));
+  EXPECT_TRUE(answers.Texts().isEmpty()) << answers.Texts().join('|').toStdString();
+  const oElement* element = boardWindow->GetDrawing()->GetBoard()->FindElement(QStringLiteral("R1"));
+  ASSERT_NE(element, nullptr);
+  ASSERT_EQ(element->GetPackage()->GetName(), QStringLiteral("RFK"));
+  EXPECT_TRUE(status.texts.contains(QStringLiteral("R1: 2 wires ended on pads that changed and are airwires now")))
+      << status.texts.join('|').toStdString();
+  EXPECT_EQ(Wires("VCC", false), QStringList());
+  EXPECT_EQ(Wires("SIG", false), QStringList());
+  EXPECT_EQ(Wires("GND", false), ground) << "a route that touches no changed pad stays";
+  // Pin 1 (VCC) is on pad B at (12 30) now, pin 2 (SIG) on pad A at (8 30).
+  EXPECT_TRUE(Wires("VCC", true).join('|').contains(QStringLiteral("12 30"))) << Wires("VCC", true).join('|').toStdString();
+  EXPECT_TRUE(Wires("SIG", true).join('|').contains(QStringLiteral("8 30"))) << Wires("SIG", true).join('|').toStdString();
+  findings = Findings();
+  EXPECT_EQ(findings.count(19), 0u) << "no short";
+  EXPECT_EQ(findings.count(5) ? findings.at(5) : 0, clearances);
   schematicWindow->GetDrawWindow()->GetUndoHandler().Undo(false);
   EXPECT_EQ(schematicWindow->GetDrawing()->WriteString(), schematic);
   EXPECT_EQ(boardWindow->GetDrawing()->WriteString(), board);
