@@ -272,7 +272,10 @@ void cMenuErrors::AddEntry(int index)
   parent->setHidden(false);
   auto* entry = new cMenuErrorItem(index, IconOfType(finding->GetType()));
   int number = 0;
-  const QString message = finding->GetDescription(number);
+  const auto* drc = dynamic_cast<const cDrcPolygon*>(finding);
+  oDrawing* drawing = m_canvas ? m_canvas->GetDrawing() : nullptr;
+  const QString message =
+      drc ? drc->GetListText(number, drawing ? drawing->GetDesignRules() : nullptr) : finding->GetDescription(number);
   entry->setText(0, message);
   entry->setToolTip(0, message);
   if (number != 0)

@@ -3,8 +3,17 @@
 #include "checks/designrules.h"
 #include "editor/drawwindow.h"
 #include "kelvoassert.h"
+#include "geometry/units.h"
 #include "model/blocklists.h"
 #include "model/dflayers.h"
+#include "model/o_contac.h"
+#include "model/o_elemen.h"
+#include "model/o_hole.h"
+#include "model/o_pad.h"
+#include "model/o_polygo.h"
+#include "model/o_signal.h"
+#include "model/o_via.h"
+#include "model/o_wire.h"
 #include "optionvariables.h"
 #include "output/anyplotdevice.h"
 #include "settings.h"
@@ -15,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -265,6 +275,110 @@ QString cDrcPolygon::GetDescription(int& location) const
 {
   location = m_layer;
   QString text = GetKindName(m_kind);
+  if (m_netClass > 0) {
+    const cNetClass* netClass =
+      m_rules && m_netClass < m_rules->GetNetClassCount() ? m_rules->GetNetClass(m_netClass) : nullptr;
+    text += TR(" - Net Class: %1 %2").arg(m_netClass).arg(netClass ? netClass->GetName() : QString());
+  }
+  return text;
+}
+
+namespace DrcErrorsDetail {
+
+const oElement* ElementOf(const oAny* object)
+{
+  for (const oAny* owner = object; owner; owner = owner->Parent())
+    if (const oElement* element = owner->ToElement())
+      return element;
+  return nullptr;
+}
+
+QString SignalOf(const oAny* object)
+{
+  const oAny* owner = object ? object->Parent() : nullptr;
+  const oSignal* signal = owner ? owner->ToSignal() : nullptr;
+  return signal ? QStringLiteral(" (%1)").arg(signal->GetName()) : QString();
+}
+
+// How the list names an object: its kind with its signal, a pad with its part.
+QString ObjectLabel(const oAny* object)
+{
+  if (!object)
+    return QString();
+  const oElement* element = ElementOf(object);
+  const QString ofElement = element ? QStringLiteral(" ") + element->GetName() : QString();
+  if (object->ToElement())
+    return element->GetName();
+  if (object->ToVia())
+    return TR("Via") + SignalOf(object);
+  if (object->ToPad())
+    return TR("Pad") + ofElement + QLatin1Char('.') + object->GetName();
+  if (object->ToSmd())
+    return TR("Smd") + ofElement + QLatin1Char('.') + object->GetName();
+  if (object->ToHole())
+    return TR("Hole") + ofElement;
+  if (object->ToPolygon())
+    return TR("Polygon") + SignalOf(object) + ofElement;
+  if (object->ToWire()) {
+    if (!element && object->GetLayer() == 20)
+      return TR("Outline");
+    return TR("Wire") + SignalOf(object) + ofElement;
+  }
+  return object->GetTypeName() + ofElement;
+}
+
+// A length in mm with as many places as tell it from the limit (three at least).
+QString Millimetres(int32_t value, int32_t limit)
+{
+  int places = 3;
+  while (places < 6 && QString::number(double(value) / InternalPerMm, 'f', places) ==
+                           QString::number(double(limit) / InternalPerMm, 'f', places))
+    ++places;
+  return QString::number(double(value) / InternalPerMm, 'f', places);
+}
+
+} // namespace DrcErrorsDetail
+
+QString cDrcPolygon::GetListText(int& location, const cDesignRules* rules) const
+{
+  using namespace DrcErrorsDetail;
+  location = m_layer;
+  QString text = GetKindName(m_kind);
+  QStringList names;
+  if (m_kind == kindKeepout) {
+    // Keepouts are the parts' own: the parts are what the user moves.
+    for (const oAny* object : {static_cast<const oAny*>(m_first), static_cast<const oAny*>(m_second)})
+      if (const oElement* element = ElementOf(object))
+        names << element->GetName();
+  } else {
+    for (const oAny* object : {static_cast<const oAny*>(m_first), static_cast<const oAny*>(m_second)})
+      if (object)
+        names << ObjectLabel(object);
+  }
+  if (names.size() == 2 && m_first == m_second)
+    names.removeLast();
+  if (!names.isEmpty())
+    text += QStringLiteral(": ") + names.join(QStringLiteral(" \u2013 "));
+  // What the object has against the rule, where one object holds the measure.
+  if (rules && m_first && !m_second) {
+    int32_t value = -1, limit = -1;
+    if (m_kind == kindWidth) {
+      if (const oWire* wire = m_first->ToWire()) {
+        value = wire->width;
+        limit = rules->msWidth;
+      }
+    } else if (m_kind == kindDrillSize) {
+      limit = rules->msDrill;
+      if (const oVia* via = m_first->ToVia())
+        value = via->GetDrill();
+      else if (const oPad* pad = m_first->ToPad())
+        value = pad->GetDrill();
+      else if (const oHole* hole = m_first->ToHole())
+        value = hole->GetDrill();
+    }
+    if (value >= 0 && value < limit)
+      text += QStringLiteral(": %1 mm < %2 mm").arg(Millimetres(value, limit), Millimetres(limit, value));
+  }
   if (m_netClass > 0) {
     const cNetClass* netClass =
       m_rules && m_netClass < m_rules->GetNetClassCount() ? m_rules->GetNetClass(m_netClass) : nullptr;
@@ -624,8 +738,20 @@ void cDrcErrorHandler::RepaintFinding(const cDrcPolygon& finding)
 
 void cDrcErrorHandler::RepaintBox(const cBox& box)
 {
-  if (m_window && !box.IsEmpty())
-    m_window->InvalidateBox(box, true);
+  if (!m_window || box.IsEmpty())
+    return;
+  // With the frame that Draw puts a few pixels around each finding.
+  int32_t left = 0, right = 0, bottom = 0, top = 0;
+  m_window->GetViewRect(left, right, bottom, top);
+  const int width = std::max(1, m_window->GetSurfaceWidth());
+  const double perPixel = std::abs(double(right) - double(left)) / width;
+  const int32_t margin = int32_t(std::min(double(INT32_MAX / 4), std::ceil(6 * perPixel)));
+  cBox grown = box;
+  grown.left = int32_t(std::max<int64_t>(INT32_MIN, int64_t(box.left) - margin));
+  grown.bottom = int32_t(std::max<int64_t>(INT32_MIN, int64_t(box.bottom) - margin));
+  grown.right = int32_t(std::min<int64_t>(INT32_MAX, int64_t(box.right) + margin));
+  grown.top = int32_t(std::min<int64_t>(INT32_MAX, int64_t(box.top) + margin));
+  m_window->InvalidateBox(grown, true);
 }
 
 void cDrcErrorHandler::SetArea(int32_t left, int32_t bottom, int32_t right, int32_t top)
@@ -675,6 +801,9 @@ void cDrcErrorHandler::Draw(AnyPlotDevice& device, const cDrawingSettings* setti
 {
   const int fillStyle = OptionVariables.drcFillStyle;
   const cLayerInfo* layers = settings ? &settings->GetLayerInfo() : nullptr;
+  // Black in the colour buffer of the overlays clears it: the background shows through.
+  const QColor background(Qt::black);
+  const tContourList frame(NewContour(128));
   for (int index = 0; index < int(m_errors.size()); ++index) {
     const cDrcPolygon* finding = m_errors[size_t(index)];
     if (finding->GetState() != cError::ERROR_STATE_ACTIVE && index != m_currentError)
@@ -696,6 +825,23 @@ void cDrcErrorHandler::Draw(AnyPlotDevice& device, const cDrawingSettings* setti
     for (const cContour* contour = finding->GetOutline(); contour && !contour->IsTerminator();
          contour = contour->Next())
       device.FillConvexPolygon(contour, uint16_t(finding->GetLayer()), fillStyle, colour);
+    // The hatch in the layer's colour is lost over copper of that layer, a pour most of
+    // all: a frame a few pixels wide in the background's colour cuts the finding out of
+    // the copper at any zoom.
+    if (frame) {
+      const int32_t line = std::max(1, std::abs(device.PixelsToUnits(2)));
+      const int32_t gap = line;
+      const int32_t left = box.left - gap - line, right = box.right + gap + line;
+      const int32_t bottom = box.bottom - gap - line, top = box.top + gap + line;
+      const int32_t sides[4][4] = {{left, bottom, right, bottom + line},
+                                   {left, top - line, right, top},
+                                   {left, bottom, left + line, top},
+                                   {right - line, bottom, right, top}};
+      for (const auto& side : sides) {
+        frame->SetRectangle(side[0], side[1], side[2], side[3]);
+        device.FillConvexPolygon(frame.get(), 0, 1, background);
+      }
+    }
   }
 }
 

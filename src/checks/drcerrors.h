@@ -67,7 +67,15 @@ class cDrcPolygon : public cError
 {
 public:
   // The kinds whose behaviour the list itself depends on.
-  enum : int { kindClearance = 5, kindAirwire = 21, kindUnconnectedWires = 22, kindWireStub = 23 };
+  enum : int {
+    kindDrillSize = 1,
+    kindWidth = 3,
+    kindClearance = 5,
+    kindKeepout = 7,
+    kindAirwire = 21,
+    kindUnconnectedWires = 22,
+    kindWireStub = 23
+  };
 
   explicit cDrcPolygon(int kind) : m_kind(kind) {}
   // A finding without an outline that covers the box.
@@ -119,6 +127,9 @@ public:
   // The code is the kind, the location the layer.
   QString GetText(int& code, int& location) const override;
   QString GetDescription(int& location) const override;
+  // What the errors window lists: the kind, the objects it names with their signals or
+  // parts, and for a width or drill what the object has against what the rules ask.
+  QString GetListText(int& location, const cDesignRules* rules) const;
   QString GetSignatureText() const override;
   // What identifies the finding across runs: a hash over the outline's points with the
   // kind and the layer. Worked out once: the outline and layer no longer change then.

@@ -10,12 +10,15 @@
 
 #include "page_faults.h"
 
+#include <QColor>
+
 #include <gtest/gtest.h>
 
 #include <malloc.h>
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -909,15 +912,31 @@ TEST(DrcFindings, TheOverlayFillsTheFindingsItShows)
   list.AddError(new cDrcPolygon(5, Rectangle(1000, 1000, 1005, 1005)), 1, nullptr, nullptr, 255);  // off area
   list.GetError(2)->SetState(cError::ERROR_STATE_APPROVED);
 
+  // Each finding shown is filled in its layer's colour, then framed by four solid
+  // sides on layer 0 in black, which clears the overlay to the background.
   const auto draw = [&](const QStringList& expected, int style) {
     tRecordingDevice device;
     device.visibleBox = cBox(-100, -100, 100, 100);
     list.Draw(device, &settings, IdentityTransformation);
-    EXPECT_EQ(device.Kinds(), expected);
+    QStringList fills;
+    int sides = 0, pending = 0;
     for (const auto& call : device.calls) {
+      if (call.layer == 0) {
+        EXPECT_EQ(call.ratio, 1);
+        EXPECT_EQ(call.color, QColor(Qt::black));
+        ++sides;
+        --pending;
+        continue;
+      }
+      if (pending == 0)
+        pending = 4;
+      fills << QStringLiteral("FillPolygon@%1").arg(call.layer);
       EXPECT_EQ(call.ratio, style);
       EXPECT_EQ(call.color, tRecordingDevice::LayerColor(call.layer));
     }
+    EXPECT_EQ(fills, expected);
+    EXPECT_EQ(pending, 0) << "every finding framed right after its fills";
+    EXPECT_EQ(sides % 4, 0);
   };
   const QStringList active = {QStringLiteral("FillPolygon@1"), QStringLiteral("FillPolygon@16"),
                               QStringLiteral("FillPolygon@16")};
@@ -963,7 +982,15 @@ TEST(DrcFindings, TheCanvasShowsTheListAndRepaintsItsChanges)
 
   drc.list.SetWindow(&window);
   drc.list.AddError(new cDrcPolygon(5, Rectangle(0, 0, 10, 10)), 1, nullptr, nullptr, 255);
-  EXPECT_EQ(window.GetPendingRepaint(), cBox(0, 0, 10, 10));
+  // The box with six pixels around it, where the finding's frame lies.
+  {
+    int32_t left = 0, right = 0, bottom = 0, top = 0;
+    window.GetViewRect(left, right, bottom, top);
+    const int32_t margin =
+        int32_t(std::ceil(6 * std::abs(double(right) - double(left)) / std::max(1, window.GetSurfaceWidth())));
+    ASSERT_GT(margin, 0);
+    EXPECT_EQ(window.GetPendingRepaint(), cBox(-margin, -margin, 10 + margin, 10 + margin));
+  }
 
   // The paint passes its area and the drawing's layers.
   board.drawing.GetSettings().GetLayerInfo().flags[1] |= 0x07;
@@ -971,7 +998,9 @@ TEST(DrcFindings, TheCanvasShowsTheListAndRepaintsItsChanges)
   window.DrawErrorOverlay(device, cBox(20, 20, 30, 30));
   EXPECT_TRUE(device.calls.empty());
   window.DrawErrorOverlay(device, cBox(5, 5, 30, 30));
-  EXPECT_EQ(device.Kinds(), QStringList{QStringLiteral("FillPolygon@1")});
+  EXPECT_EQ(device.Kinds(), (QStringList{QStringLiteral("FillPolygon@1"), QStringLiteral("FillPolygon@0"),
+                                         QStringLiteral("FillPolygon@0"), QStringLiteral("FillPolygon@0"),
+                                         QStringLiteral("FillPolygon@0")}));
   EXPECT_EQ(device.visibleBox, DrawingArea);
 
   window.SetErrorOverlay(nullptr);

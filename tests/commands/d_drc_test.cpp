@@ -3,6 +3,8 @@
 #include "commands/d_drc.h"
 
 #include "checks/d_drc.h"
+#include "checks/d_errors.h"
+#include "editor/editorwindow.h"
 #include "checks/designrules.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
@@ -20,18 +22,23 @@
 #include "dialog_driver.h"
 #include "file_contents.h"
 #include "process_runner.h"
+#include "screenshot.h"
 #include "activity_timer.h"
 
 #include <QFile>
+#include <QColor>
+#include <QImage>
 #include <QDir>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <memory>
+#include <functional>
 
 namespace d_drc_command_test {
 
@@ -40,12 +47,17 @@ namespace d_drc_command_test {
 class tDrcWindow
 {
 public:
-  explicit tDrcWindow(const char* fixture = nullptr, int kind = wkBoard, const char* type = "board")
+  // A fixture of checks/drc, or with a text the board of that text.
+  explicit tDrcWindow(const char* fixture = nullptr, int kind = wkBoard, const char* type = "board",
+                      const QByteArray& text = QByteArray())
   {
     cDocumentManager& manager = cDocumentManager::Instance();
     if (fixture) {
       const QString path = folder.filePath(QStringLiteral("%1.brd").arg(QLatin1String(fixture)));
-      QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/%1.brd").arg(QLatin1String(fixture)), path);
+      if (text.isEmpty())
+        QFile::copy(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/%1.brd").arg(QLatin1String(fixture)), path);
+      else
+        WriteFileBytes(path, text);
       QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
       document = manager.OpenDocument(path.toStdString(), cFileLocation(), odEditorMode);
     } else {
@@ -120,6 +132,104 @@ TEST(DrcCommand, OnlyABoardIsChecked)
   EXPECT_TRUE(w.answers.Contains(QStringLiteral("The DRC command can only be used in a board!"))) << w.Messages().toStdString();
   EXPECT_EQ(w.canvas().GetRubberBandCounter(), counter);
   EXPECT_TRUE(w.shown.isEmpty());
+}
+
+namespace d_drc_command_test {
+
+// The texts of the errors window's findings, in the tree's order, with their tooltips.
+QStringList ErrorsWindowEntries(cEditorWindow& window, QStringList* tips)
+{
+  QStringList texts;
+  cMenuErrors* errors = window.GetErrorsWindow();
+  if (!errors)
+    return texts;
+  std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* item) {
+    if (item->childCount() == 0 && dynamic_cast<cMenuErrorItem*>(item) &&
+        static_cast<cMenuErrorItem*>(item)->GetIndex() >= 0 && item->parent() && !item->isHidden()) {
+      texts << item->text(0);
+      if (tips)
+        *tips << item->toolTip(0);
+    }
+    for (int i = 0; i < item->childCount(); ++i)
+      walk(item->child(i));
+  };
+  for (int i = 0; i < errors->GetTree()->topLevelItemCount(); ++i)
+    walk(errors->GetTree()->topLevelItem(i));
+  return texts;
+}
+
+} // namespace d_drc_command_test
+
+// The errors window says what is wrong with each finding: the objects with their
+// signals or parts and, for a width or a drill, what the object has against the rule
+// (the default rules: 6 mil width, 0.35 mm drill). The user program's description
+// stays the kind.
+TEST(DrcCommand, EachListedFindingNamesItsObjectsAndWhatTheyMeasure)
+{
+  const struct {
+    const char* fixture;
+    QStringList entries;
+  } cases[] = {
+      {"clearance", {QStringLiteral("Clearance: Wire (S1) \u2013 Wire (S2)")}},
+      {"overlap", {QStringLiteral("Overlap: Wire (S1) \u2013 Wire (S2)")}},
+      {"dimension", {QStringLiteral("Dimension: Outline \u2013 Wire (S1)")}},
+      {"drill", {QStringLiteral("Drill Distance: Via (S1) \u2013 Via (S1)")}},
+      // 0.152394 mm against 6 mil: as many places as tell the two apart.
+      {"width", {QStringLiteral("Width: Wire (S1): 0.15239 mm < 0.15240 mm")}},
+      {"keepout", {QStringLiteral("Keepout: U1 \u2013 U2")}},
+      {"drill-size",
+       {QStringLiteral("Drill Size: Hole: 0.300 mm < 0.350 mm"),
+        QStringLiteral("Drill Size: Pad U1.1: 0.300 mm < 0.350 mm"),
+        QStringLiteral("Drill Size: Via (S1): 0.300 mm < 0.350 mm")}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    tDrcWindow w(c.fixture);
+    ASSERT_TRUE(w.drawing());
+    w.Type(QStringLiteral("DRC;"));
+    QStringList tips;
+    QStringList entries = d_drc_command_test::ErrorsWindowEntries(*w.window, &tips);
+    if (w.window->GetErrorsWindow()) {
+      w.window->GetErrorsWindow()->GetTree()->expandAll();
+      SaveScreenshot(w.window->GetErrorsWindow(), QStringLiteral("drc-errors-window-%1").arg(QLatin1String(c.fixture)));
+    }
+    EXPECT_EQ(tips, entries) << "the tooltip tells the same";
+    entries.sort();
+    EXPECT_EQ(entries, c.entries) << entries.join('|').toStdString();
+    cDrcErrorHandler::Instance().ClearErrors(true);
+  }
+}
+
+// A finding over a pour of its own layer: the hatch in the layer's colour is lost in the
+// pour's copper, so the finding is framed in the background's colour, which cuts it out
+// of the copper; a frame a few pixels wide still shows at a view of the whole board.
+TEST(DrcCommand, AFindingOverAPourIsFramedSoThatItShows)
+{
+  QByteArray text = ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/checks/drc/width.brd"));
+  ASSERT_TRUE(text.contains("</signal>"));
+  text.replace("</signal>", "<polygon width=\"0.3\" layer=\"1\">\n<vertex x=\"-2\" y=\"-3\"/>\n"
+                            "<vertex x=\"12\" y=\"-3\"/>\n<vertex x=\"12\" y=\"3\"/>\n"
+                            "<vertex x=\"-2\" y=\"3\"/>\n</polygon>\n</signal>");
+  tDrcWindow w("width-over-pour", wkBoard, "board", text);
+  ASSERT_TRUE(w.drawing());
+  w.canvas().SetSurfaceSize(801, 801);
+  w.canvas().SetViewArea(-5 * 320000, 15 * 320000, -10 * 320000, 10 * 320000);
+  w.Type(QStringLiteral("RATSNEST;"));
+  const QImage without = w.canvas().RenderPicture();
+  w.Type(QStringLiteral("DRC;"));
+  ASSERT_EQ(cDrcErrorHandler::Instance().GetErrorCount(false), 1);
+  const QImage with = SavePicture(w.canvas().RenderPicture(), QStringLiteral("drc-finding-over-pour"));
+  ASSERT_EQ(with.size(), without.size());
+  // Pixels of the pour that the finding turned to the black of the background; the pour
+  // and the hatch are red.
+  const auto black = [](const QColor& c) { return c.red() < 25 && c.green() < 25 && c.blue() < 25; };
+  int framed = 0;
+  for (int y = 0; y < with.height(); ++y)
+    for (int x = 0; x < with.width(); ++x)
+      framed += black(with.pixelColor(x, y)) && !black(without.pixelColor(x, y));
+  // The frame's four sides, two pixels wide, around the 10 mm wire: some hundreds.
+  EXPECT_GT(framed, 400);
+  cDrcErrorHandler::Instance().ClearErrors(true);
 }
 
 TEST(DrcCommand, LoadTakesTheFileWithDruAppendedUnlessItEndsInIt)

@@ -24,6 +24,11 @@ QImage SaveScreenshot(QWidget* widget, const QString& name)
   return ScreenshotDetail::WriteScreenshot(widget->grab().toImage(), name);
 }
 
+QImage SavePicture(const QImage& picture, const QString& name)
+{
+  return ScreenshotDetail::WriteScreenshot(picture, name);
+}
+
 QImage SaveWindowScreenshot(QWidget* window, const QString& name)
 {
   QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
