@@ -1378,12 +1378,27 @@ void cDesignRulesPageLayers::RebuildStackup(bool rebuild, int highlight)
 void cDesignRulesPageLayers::SetLayerCount(int index)
 {
   const int difference = 2 * index + 2 - stack->GetLayerCount();
-  bool changed = false;
-  for (int i = 0; i < std::abs(difference) / 2; ++i)
-    if (difference > 0 ? stack->AddLayerPair() : stack->RemoveLayerPair())
-      changed = true;
-  if (changed)
-    ShowEditedStack(false);
+  EditLayerCount(
+    [this, difference] {
+      bool changed = false;
+      for (int i = 0; i < std::abs(difference) / 2; ++i)
+        if (difference > 0 ? stack->AddLayerPair() : stack->RemoveLayerPair())
+          changed = true;
+      return changed;
+    },
+    false);
+}
+
+void cDesignRulesPageLayers::EditLayerCount(const std::function<bool()>& edit, bool updateCountBox)
+{
+  const int thickness = rules->GetBoardThickness(*stack);
+  const bool builtIn = rules->HasBuiltInThicknesses(*stack);
+  if (!edit())
+    return;
+  // More layers make no thicker board: the one ordered stays as thick as it was.
+  if (!builtIn)
+    rules->KeepBoardThickness(*stack, thickness);
+  ShowEditedStack(updateCountBox);
 }
 
 void cDesignRulesPageLayers::ShowEditedStack(bool updateCountBox)
@@ -1398,14 +1413,12 @@ void cDesignRulesPageLayers::ShowEditedStack(bool updateCountBox)
 
 void cDesignRulesPageLayers::AddLayerPair()
 {
-  if (stack->AddLayerPair())
-    ShowEditedStack(true);
+  EditLayerCount([this] { return stack->AddLayerPair(); }, true);
 }
 
 void cDesignRulesPageLayers::RemoveLayerPair()
 {
-  if (stack->RemoveLayerPair())
-    ShowEditedStack(true);
+  EditLayerCount([this] { return stack->RemoveLayerPair(); }, true);
 }
 
 void cDesignRulesPageLayers::AddViaPair()

@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class cDrawWindow;
@@ -508,6 +509,9 @@ private:
   // Shows a stack whose copper layers were edited and writes its text; the count box
   // follows when the edit did not come from it.
   void ShowEditedStack(bool updateCountBox);
+  // Runs an edit that adds or removes copper layers (true when it did), keeping the
+  // board's thickness, and shows the stack.
+  void EditLayerCount(const std::function<bool()>& edit, bool updateCountBox);
 
   cDesignRules* rules;
   std::unique_ptr<cLayerStack> stack;

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <vector>
 
 // ---------------------------------------------------------------------------------
 // The parameters of the text forms
@@ -579,6 +580,47 @@ bool cDesignRules::HasBuiltInThicknesses(const cLayerStack& stack) const
       return false;
   }
   return stack.GetLayerCount() != 1 || mtIsolate[0] == builtIn.mtIsolate[0];
+}
+
+void cDesignRules::KeepBoardThickness(const cLayerStack& stack, int thickness)
+{
+  // The usual prepreg of a multilayer press (one 7628 or two 2116 sheets).
+  constexpr int PrepregThickness = 64000;
+  std::vector<int> gaps;
+  int copper = 0;
+  int last = 0;
+  for (int layer = 1; layer <= 16; ++layer)
+    if (stack.IsPresent(layer))
+      last = layer;
+  for (int layer = 1; layer <= 16; ++layer) {
+    if (!stack.IsPresent(layer))
+      continue;
+    copper += mtCopper[layer - 1];
+    if (layer != last)
+      gaps.push_back(layer);
+  }
+  const int64_t insulation = int64_t(thickness) - copper;
+  if (gaps.empty() || insulation <= 0)
+    return;
+  int prepregs = 0;
+  for (const int layer : gaps)
+    prepregs += !stack.IsCoreAfter(layer);
+  const int cores = int(gaps.size()) - prepregs;
+  const int64_t coreShare = cores > 0 ? (insulation - int64_t(prepregs) * PrepregThickness) / cores : 0;
+  const bool layered = cores > 0 && coreShare >= PrepregThickness;
+  const int64_t even = insulation / int64_t(gaps.size());
+  int64_t given = 0;
+  int rest = gaps.front();
+  for (const int layer : gaps) {
+    const bool core = stack.IsCoreAfter(layer);
+    const int64_t share = !layered ? even : core ? coreShare : PrepregThickness;
+    mtIsolate[layer - 1] = int(share);
+    given += share;
+    if (layered && core && !stack.IsCoreAfter(rest))
+      rest = layer;
+  }
+  // What the division left over goes into a core, so that the total is exact.
+  mtIsolate[rest - 1] += int(insulation - given);
 }
 
 // ---------------------------------------------------------------------------------

@@ -340,6 +340,11 @@ public:
   // Whether every copper and insulation thickness that GetBoardThickness adds up for the
   // stack is still the built-in one: rules nobody gave a real stack.
   bool HasBuiltInThicknesses(const cLayerStack& stack) const;
+  // After the stack gained or lost layers: shares the insulation between its layers so
+  // that the board is as thick as before, each prepreg 0.2 mm and the cores the rest
+  // alike (all layers alike where the cores would come out thinner than a prepreg). A
+  // stack without room for its copper is left as it is.
+  void KeepBoardThickness(const cLayerStack& stack, int thickness);
 
   // Looks for values that can hardly be meant (zero clearances, sizes and rings, same
   // signal clearances above different signal ones, minimum rings above their maximum)

@@ -31,6 +31,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace DesignRulesLayersTest {
 
@@ -389,6 +390,85 @@ TEST_F(DesignRulesLayers, ThicknessesGoIntoTheRulesAndLeaveTheText)
     EXPECT_EQ(page->GetThicknessLabel()->text(), FormatLength(rules.GetBoardThickness(page->GetStack())));
     EXPECT_NE(page->GetThicknessLabel()->text(), total);
   }
+}
+
+// More layers make no thicker board: "4 layers" for the 1.6 mm board of two layers
+// that default.dru describes (a 1.53 mm core) gives 0.2 mm of prepreg, a 1.06 mm core
+// and 0.2 mm of prepreg, 1.6 mm in all, symmetric; the other counts and the buttons
+// keep the thickness too. The built-in thicknesses, which stand for no real board,
+// stay the built-in ones.
+TEST_F(DesignRulesLayers, AnotherLayerCountKeepsTheBoardThickness)
+{
+  constexpr int Board = 512000;  // 1.6 mm
+  constexpr int Copper = 11200;  // 35 um
+  const auto countItem = [](int index) {
+    return [index](cDesignRulesPageLayers* page) { page->GetLayerCountBox()->setCurrentIndex(index); };
+  };
+  const auto click = [](QPushButton* (cDesignRulesPageLayers::*button)() const) {
+    return [button](cDesignRulesPageLayers* page) { (page->*button)()->click(); };
+  };
+  const auto copper = [](int layer) { return QStringLiteral("%1|Copper|%2").arg(layer).arg(FormatLength(Copper)); };
+  const auto insulation = [](const char* material, int thickness) {
+    return QStringLiteral("|%1|%2").arg(QLatin1String(material), FormatLength(thickness));
+  };
+  const QStringList four{copper(1),  insulation("Prepreg", 64000), copper(2),  insulation("Core", 339200),
+                         copper(15), insulation("Prepreg", 64000), copper(16)};
+  struct Case {
+    const char* name;
+    const char* setup;
+    std::function<void(cDesignRulesPageLayers*)> edit;
+    QStringList rows;
+  };
+  const Case cases[] = {
+      {"2 to 4 layers", "(1*16)", countItem(1), four},
+      {"the plus button", "(1*16)", click(&cDesignRulesPageLayers::GetAddLayersButton), four},
+      {"2 to 6 layers", "(1*16)", countItem(2),
+       {copper(1), insulation("Prepreg", 64000), copper(2), insulation("Core", 126400), copper(3),
+        insulation("Prepreg", 64000), copper(14), insulation("Core", 126400), copper(15),
+        insulation("Prepreg", 64000), copper(16)}},
+      {"4 to 2 layers", "(1+2*15+16)", countItem(0), {copper(1), insulation("Core", Board - 2 * Copper), copper(16)}},
+      {"the minus button", "(1+2*15+16)", click(&cDesignRulesPageLayers::GetRemoveLayersButton),
+       {copper(1), insulation("Core", Board - 2 * Copper), copper(16)}},
+      // Prepregs of 0.2 mm would leave nothing for the cores: all layers alike.
+      {"2 to 16 layers", "(1*16)", countItem(7), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rules = cDesignRules();
+    rules.mtIsolate[0] = Board - 2 * Copper;
+    if (QLatin1String(c.setup) == QLatin1String("(1+2*15+16)")) {
+      rules.mtIsolate[0] = rules.mtIsolate[14] = 64000;
+      rules.mtIsolate[1] = 339200;
+    }
+    Open(QLatin1String(c.setup));
+    ASSERT_EQ(rules.GetBoardThickness(page->GetStack()), Board);
+    c.edit(page);
+    const cLayerStack& stack = page->GetStack();
+    EXPECT_EQ(rules.GetBoardThickness(stack), Board);
+    EXPECT_EQ(page->GetThicknessLabel()->text(), FormatLength(Board));
+    if (!c.rows.isEmpty())
+      EXPECT_EQ(Rows(page->GetStackupModel()), c.rows);
+    // Symmetric: the insulations read the same from the bottom up (the division's
+    // remainder, a few units, aside).
+    std::vector<int> insulations;
+    int last = 0;
+    for (int layer = 1; layer <= 16; ++layer)
+      if (stack.IsPresent(layer)) {
+        if (last)
+          insulations.push_back(rules.mtIsolate[last - 1]);
+        last = layer;
+      }
+    for (size_t i = 0; i < insulations.size(); ++i)
+      EXPECT_NEAR(insulations[i], insulations[insulations.size() - 1 - i], 15) << "insulation " << i;
+  }
+
+  rules = cDesignRules();
+  Open(QStringLiteral("(1*16)"));
+  ASSERT_TRUE(rules.HasBuiltInThicknesses(page->GetStack()));
+  page->GetLayerCountBox()->setCurrentIndex(1);
+  EXPECT_TRUE(rules.HasBuiltInThicknesses(page->GetStack()));
+  EXPECT_EQ(Rows(page->GetStackupModel(), 2),
+            QStringList({"1|Copper", "|Prepreg", "2|Copper", "|Core", "15|Copper", "|Prepreg", "16|Copper"}));
 }
 
 TEST_F(DesignRulesLayers, TheDefaultsAddUpToTheBoardThickness)

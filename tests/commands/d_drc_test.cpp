@@ -30,6 +30,9 @@
 #include <QImage>
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
@@ -704,6 +707,56 @@ TEST(DrcCommandDialog, CheckAppliesTheRulesInOneStepThenChecksTheBoard)
   EXPECT_EQ(cDrcErrorHandler::Instance().GetErrorCount(false), 1);
   EXPECT_FALSE(w.running());
   EXPECT_EQ(w.canvas().GetRubberBandCounter(), 0);
+}
+
+// "4 layers" in the layer setup of a board with the rules of default.dru, a two-layer
+// board 1.6 mm thick, then Check: the board stays 1.6 mm thick, and the shipped
+// four-layer CAM job run on the console on the written board says so in its job file.
+TEST(DrcCommandDialog, FourLayersKeepTheThicknessTheCamJobFileStates)
+{
+  tDrcWindow w("clearance");
+  w.Type(QStringLiteral("DRC LOAD '" KELVO_SOURCE_ROOT "/resources/install/examples/design rules/examples/default.dru';"));
+  ASSERT_EQ(w.rules().GetLayerSetup(), QStringLiteral("(1*16)")) << w.Messages().toStdString();
+  cModalDriver driver;
+  driver.Queue([&](QWidget* dialog) {
+    auto* page = dialog->findChild<cDesignRulesPageLayers*>();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->GetLayerCountBox()->currentText(), QStringLiteral("2 layers"));
+    page->GetLayerCountBox()->setCurrentIndex(page->GetLayerCountBox()->findText(QStringLiteral("4 layers")));
+    ClickButton(dialog, QStringLiteral("Check"));
+  });
+  w.Type(QStringLiteral("DRC"));
+  ASSERT_EQ(driver.Handled(), 1);
+  cLayerStack stack(w.rules().GetLayerSetup());
+  ASSERT_TRUE(stack.ParseSetup());
+  EXPECT_EQ(stack.GetLayerCount(), 4);
+  EXPECT_EQ(w.rules().GetBoardThickness(stack), 512000);
+  EXPECT_EQ(w.rules().mtIsolate[0], 64000);
+  EXPECT_EQ(w.rules().mtIsolate[1], 339200);
+  EXPECT_EQ(w.rules().mtIsolate[14], 64000);
+  w.Type(QStringLiteral("WRITE;"));
+  const QString board = w.drawing()->GetFilePath();
+  ASSERT_TRUE(QFileInfo::exists(board));
+
+  const QString out = w.folder.filePath(QStringLiteral("out"));
+  ASSERT_TRUE(QDir().mkpath(out));
+  cProcessOptions options;
+  options.workingDirectory = w.folder.path();
+  options.timeoutMs = 120000;
+  const cProcessResult run = RunKelvo(
+      {QStringLiteral("-X"), QStringLiteral("-dCAMJOB"), QStringLiteral("-j"),
+       QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/examples/cam/examples/template_4_layer.cam"),
+       QStringLiteral("-o"), out, board},
+      options);
+  ASSERT_TRUE(run.started && !run.timedOut);
+  EXPECT_EQ(run.exitCode, 0) << run.standardError.toStdString();
+  const QJsonObject job =
+      QJsonDocument::fromJson(ReadFileBytes(out + QStringLiteral("/CAMOutputs/GerberFiles/gerber_job.gbrjob")))
+          .object()
+          .value(QStringLiteral("Overall"))
+          .toObject();
+  EXPECT_EQ(job.value(QStringLiteral("LayerNumber")).toInt(), 4);
+  EXPECT_EQ(job.value(QStringLiteral("BoardThickness")).toDouble(), 1.6);
 }
 
 TEST(DrcCommandDialog, CancelEndsSilentlyAndStarOnlyAppliesTheRules)
