@@ -706,6 +706,9 @@ void oDrawing::InitNewDrawing(const QString& name, int kind)
     Beep();
     break;
   }
+  // The grid in use is the drawing's: the one saved with it, and the one a file's
+  // reader would give the window.
+  m_settings.GetGridSnap().SetFromGrid(m_grid);
   ApplyInterfaceSettings();
 }
 

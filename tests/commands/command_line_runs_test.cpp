@@ -128,4 +128,18 @@ TEST(CommandLineRuns, PointsBeyondWhatACoordinateHoldsAreRefusedAsTyped)
   }
 }
 
+// A new schematic works on the grid it is saved with: 0.1 inch, the grid its parts'
+// pins lie on. A typed point counts in that grid's unit, so that a net from (1 0) to
+// (2 0) runs from 1 inch to 2 inch, and the file keeps the grid it was drawn on.
+TEST(CommandLineRuns, ANewSchematicDrawsOnTheGridItSaves)
+{
+  tRunFolder folder;
+  folder.Run(QStringLiteral("NET (1 0) (2 0); WRITE; QUIT"), QStringLiteral("new.sch"));
+  const QString text = folder.Text(QStringLiteral("new.sch"));
+  EXPECT_TRUE(text.contains(QStringLiteral("<grid distance=\"0.1\" unitdist=\"inch\" unit=\"inch\"")))
+      << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("<wire x1=\"25.4\" y1=\"0\" x2=\"50.8\" y2=\"0\"")))
+      << folder.Output().toStdString() << text.toStdString();
+}
+
 } // namespace command_line_runs_test
