@@ -5,6 +5,7 @@
 #include "kelvorc.h"
 #include "messages.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -24,6 +25,20 @@ bool NameTaken(const QString& name)
 QString GetBackupFileName(const QString& fileName, QChar c, int level)
 {
   return ReplaceFileExtension(fileName, QStringLiteral(".%1#%2").arg(c).arg(level));
+}
+
+QString GetAutosaveFileName(const QString& fileName)
+{
+  return fileName.left(fileName.size() - 2) + QStringLiteral("##");
+}
+
+bool HasNewerAutosave(const QString& fileName)
+{
+  if (fileName.size() < 3)
+    return false;
+  const QFileInfo file(fileName);
+  const QFileInfo autosave(GetAutosaveFileName(fileName));
+  return file.isFile() && autosave.isFile() && autosave.lastModified() > file.lastModified();
 }
 
 QChar GetBackupSeriesLetter(const QString& fileName)

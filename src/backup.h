@@ -7,6 +7,12 @@
 
 // The file name with its extension replaced by ".", c, "#" and the level.
 QString GetBackupFileName(const QString& fileName, QChar c, int level);
+// The file the editor's timer saves a drawing's unsaved changes into: the extension's
+// last two letters replaced by "##" (board.brd keeps board.b##).
+QString GetAutosaveFileName(const QString& fileName);
+// Whether the file has an autosave written after the file itself: the changes of a
+// session that did not end with a save.
+bool HasNewerAutosave(const QString& fileName);
 // The letter of a file's backup series: the first letter of its extension, "#" when it
 // has none.
 QChar GetBackupSeriesLetter(const QString& fileName);

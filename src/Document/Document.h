@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ManagedRef;
@@ -59,10 +60,16 @@ public:
   // Handles to the other documents of this document's link; empty when unlinked.
   std::vector<ManagedRef> GetLinkedDocuments() const;
 
+  // The drawing was read from its autosave, not from its file: the window that takes
+  // it shows it unsaved. Taking the mark clears it.
+  void MarkRestoredFromAutosave() { m_restoredFromAutosave = true; }
+  bool TakeRestoredFromAutosave() { return std::exchange(m_restoredFromAutosave, false); }
+
 private:
   QUuid m_id;
   std::unique_ptr<oDrawing> m_drawing;
   cDocumentTypePtr m_type;
+  bool m_restoredFromAutosave = false;
 };
 
 } // namespace Document

@@ -1,13 +1,18 @@
 #include "Document/DocumentManager.h"
 
+#include "backup.h"
 #include "controls/iconset.h"
 #include "editor/windowfiles.h"
 #include "filelocation.h"
 #include "kelvoassert.h"
+#include "messages.h"
 #include "model/drawfile.h"
 #include "model/o_drawin.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 
@@ -152,6 +157,31 @@ ManagedRef cDocumentManager::LoadDocument(const cDocumentTypePtr& type, const QS
   return drawing ? CreateDocument(drawing, type) : ManagedRef();
 }
 
+ManagedRef cDocumentManager::LoadEditedDocument(const cDocumentTypePtr& type, const QString& path,
+                                                const cFileLocation& location)
+{
+  // The autosave of a session that ended without saving (a crash, a killed program)
+  // is offered, else nobody would know it is there. Declined, it stays where it is
+  // until the drawing is saved.
+  if (HasNewerAutosave(path)) {
+    const QString autosave = GetAutosaveFileName(path);
+    const QString question =
+      TR("The autosave %1 from %2 is newer than %3: it holds changes that were not saved.\n\n"
+         "Open the autosave instead of the file?")
+        .arg(QDir::toNativeSeparators(autosave),
+             QLocale().toString(QFileInfo(autosave).lastModified(), QLocale::ShortFormat),
+             QDir::toNativeSeparators(path));
+    if (ShowMessage(mkWarning | mkSecondIsDefault | mbYes | mbNo, question) == mbYes) {
+      if (oDrawing* drawing = LoadAutosavedDrawing(path, location)) {
+        ManagedRef document = CreateDocument(drawing, type);
+        document->MarkRestoredFromAutosave();
+        return document;
+      }
+    }
+  }
+  return LoadDocument(type, path, location);
+}
+
 ManagedRef cDocumentManager::OpenDocument(const std::string& path, const cFileLocation& location, int flags)
 {
   const QString filePath = QString::fromStdString(path);
@@ -181,7 +211,7 @@ ManagedRef cDocumentManager::OpenDocument(const std::string& path, const cFileLo
         document->GetDrawing()->SetFileNameUnconfirmed(newDocument);
       return document;
     }
-    ManagedRef document = LoadDocument(type, filePath, location);
+    ManagedRef document = LoadEditedDocument(type, filePath, location);
     if (document)
       AddToRecentFiles(document);
     return document;

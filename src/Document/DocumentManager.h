@@ -92,6 +92,9 @@ private:
   // A new document named after the file, or an empty handle.
   ManagedRef CreateNamedDocument(const Document::cDocumentTypePtr& type, const QString& path);
   ManagedRef LoadDocument(const Document::cDocumentTypePtr& type, const QString& path, const cFileLocation& location);
+  // A file opened for editing: its newer autosave is offered first.
+  ManagedRef LoadEditedDocument(const Document::cDocumentTypePtr& type, const QString& path,
+                                const cFileLocation& location);
   void AddToRecentFiles(const ManagedRef& document);
   void Close(const QUuid& id);
 

@@ -868,6 +868,9 @@ void cEditorWindow::SetDocument(const ManagedRef& document)
   EndCommand(true);
   m_canvas->GetUndoHandler().SetSavedPosition();
   m_canvas->SetDrawing(drawing);
+  // What came from an autosave is in no file yet: closing asks, WRITE writes.
+  if (document->TakeRestoredFromAutosave())
+    MarkUnsavedWithoutUndoStep(drawing);
   setWindowFilePath(drawing->GetFilePath());
   UpdateTitle();
   if (cObserverManager* observers = drawing->GetObserverManager()) {

@@ -1,6 +1,7 @@
 #include "model/drawfile.h"
 
 #include "application/version.h"
+#include "backup.h"
 #include "checks/designrules.h"
 #include "model/o_board.h"
 #include "model/o_device.h"
@@ -390,6 +391,24 @@ QString KindName(const oDrawing* drawing, QString& extension)
   }
   extension.clear();
   return TR("unknown");
+}
+
+// What a drawing read for the file at the path still needs: a library's default rules,
+// and content that matches the file's extension (else it is dropped, with a message).
+oDrawing* AcceptLoadedDrawing(oDrawing* drawing, const QString& path)
+{
+  if (!drawing)
+    return nullptr;
+  if (drawing->GetLibrary())
+    LoadDefaultDesignRules(drawing);
+  QString extension;
+  const QString kind = KindName(drawing, extension);
+  if (extension.isEmpty() || ComparePaths(GetFileExtension(path), extension) != 0) {
+    ShowError(TR("The file %1\ncontains %2 data, which doesn't match the filename extension!").arg(path, kind));
+    delete drawing;
+    return nullptr;
+  }
+  return drawing;
 }
 
 }  // namespace DrawFile
@@ -1013,18 +1032,20 @@ oDrawing* LoadDrawingFile(const QString& path, const cFileLocation& location, bo
       drawing = ReadDrawingFile(file, location, -1, quiet);
     }
   }
-  if (!drawing)
-    return nullptr;
-  if (drawing->GetLibrary())
-    LoadDefaultDesignRules(drawing);
-  QString extension;
-  const QString kind = DrawFile::KindName(drawing, extension);
-  if (extension.isEmpty() || ComparePaths(GetFileExtension(path), extension) != 0) {
-    ShowError(TR("The file %1\ncontains %2 data, which doesn't match the filename extension!").arg(path, kind));
-    delete drawing;
+  return DrawFile::AcceptLoadedDrawing(drawing, path);
+}
+
+oDrawing* LoadAutosavedDrawing(const QString& path, const cFileLocation& location)
+{
+  cBusyCursor busy;
+  const QString autosave = GetAutosaveFileName(path);
+  QFile file(autosave);
+  const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  if (bytes.isEmpty()) {
+    ShowError(TR("Error reading file %1!").arg(autosave));
     return nullptr;
   }
-  return drawing;
+  return DrawFile::AcceptLoadedDrawing(ReadXmlRootOfBytes(bytes, DecodeDesignFileText, path, location, nullptr), path);
 }
 
 bool LoadDefaultDesignRules(oDrawing* drawing)

@@ -68,6 +68,10 @@ void ReadXmlSetting(oDrawing* drawing, cXmlReadContext& reader);
 // Null when the file can't be opened (no message), can't be read, or its content
 // does not match its extension.
 oDrawing* LoadDrawingFile(const QString& path, const cFileLocation& location, bool convert, bool quiet);
+// Reads the autosave of the file at the path (GetAutosaveFileName) as that file's
+// drawing: the drawing takes the file's name and path, so that saving it writes the
+// file. Null when the autosave cannot be read (said).
+oDrawing* LoadAutosavedDrawing(const QString& path, const cFileLocation& location);
 // Reads the XML text of an open file from its current position; a negative length
 // reads to the end.
 oDrawing* ReadDrawingFile(cFile& file, const cFileLocation& location, qint64 length, bool quiet);

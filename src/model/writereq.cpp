@@ -1,5 +1,6 @@
 #include "model/writereq.h"
 
+#include "backup.h"
 #include "commands/undo.h"
 #include "cstools.h"
 #include "dialogs/filedialog.h"
@@ -56,6 +57,15 @@ oDesignblock* DesignBlockOf(const oDrawing* drawing)
 {
   const cControlPanel* panel = drawing ? cControlPanel::Existing() : nullptr;
   return panel ? panel->FindDesignBlockEdit(drawing) : nullptr;
+}
+
+// The file whose autosave holds the drawing's unsaved changes: a design block's
+// drawings are saved with the block.
+QString AutosavedPath(const oDrawing* drawing)
+{
+  if (const oDesignblock* block = DesignBlockOf(drawing))
+    return block->GetFileName();
+  return drawing->GetFilePath();
 }
 
 // The drawings of a design block that its file now holds as they are: their windows
@@ -354,7 +364,7 @@ bool WriteRequest::SaveFile(oDrawing* target, const QString& name, bool withPart
   }
 
   cBusyCursor busy;
-  const QString backupName = own.left(own.size() - 2) + QStringLiteral("##");
+  const QString backupName = GetAutosaveFileName(own);
   const QString saveTarget = autoBackup ? backupName : path;
   if (!autoBackup)
     ShowStatusMessage(TR("Saving '%1'...").arg(path));
@@ -416,7 +426,7 @@ bool WriteRequest::SaveDesignBlock(const QString& name)
     }
   }
   cBusyCursor busy;
-  const QString backupName = currentName.left(currentName.size() - 2) + QStringLiteral("##");
+  const QString backupName = GetAutosaveFileName(currentName);
   const QString saveTarget = autoBackup ? backupName : path;
   if (!autoBackup)
     ShowStatusMessage(TR("Saving '%1'...").arg(path));
@@ -474,6 +484,14 @@ bool CheckUnsavedChanges(oDrawing* drawing, bool ask, bool withoutNo)
     const int answer = ShowMessage(mkWarning | mbYes | (withoutNo ? 0 : mbNo) | mbCancel, message);
     if (answer == mbNo) {
       drawing->SetCloseQueryStamp(CloseCounter());
+      // The autosaves hold what the user just discarded: offered at the next opening
+      // they would ask again what was answered here. A drawing that stays open after
+      // all is saved again at the next tick.
+      for (oDrawing* discarded : {drawing, partner})
+        if (discarded && HasUnsavedChanges(discarded)) {
+          QFile::remove(GetAutosaveFileName(WriteReq::AutosavedPath(discarded)));
+          discarded->SetChangedSinceSave(true);
+        }
       return true;
     }
     if (answer == mbCancel)

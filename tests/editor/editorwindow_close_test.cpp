@@ -270,6 +270,32 @@ TEST(EditorClose, ABusyPartnerWindowOffersToStopItsCommand)
   }
 }
 
+// The autosave holds the change the user discards by closing without saving: it goes
+// with the answer No, else the next opening would offer it again. Cancel keeps the
+// window, its change and its autosave.
+TEST(EditorClose, ClosingWithoutSavingTakesTheAutosaveAlong)
+{
+  for (const int answer : {mbNo, mbCancel}) {
+    SCOPED_TRACE(answer == mbNo ? "No" : "Cancel");
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.brd"));
+    const QString autosave = dir.filePath(QStringLiteral("x.b##"));
+    cMessageAnswers answers;
+    tBoardWindow board(path);
+    board.Modify();
+    board.window->slotBackupTimeout();
+    ASSERT_TRUE(QFile::exists(autosave));
+    answers.Answer(answer);
+    QueueCommand(board.window->GetQueue(), new cEvent(evClose), false);
+    board.window->ProcessEvents();
+    EXPECT_EQ(board.Gone(), answer == mbNo);
+    EXPECT_EQ(QFile::exists(autosave), answer == mbCancel);
+    EXPECT_FALSE(QFile::exists(path));
+    ASSERT_EQ(answers.Messages().size(), 1);
+    EXPECT_TRUE(answers.Messages()[0].text.contains(QStringLiteral("not saved!")));
+  }
+}
+
 TEST(EditorClose, ABackupWaitsForTheEndOfThePassAndSkipsAnotherUsersFile)
 {
   struct tCase {
