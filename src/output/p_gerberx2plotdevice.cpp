@@ -1298,7 +1298,11 @@ QByteArray GerberX2PlotDevice::InitStatements(int integerDigits) const
   init += QStringLiteral("%MO%1*%\n").arg(inches ? QStringLiteral("IN") : QStringLiteral("MM"));
   init += QStringLiteral("%FSLAX%1Y%2*%").arg(digits, digits) + QLatin1Char('\n');
   init += QStringLiteral("%LPD*%\n");
-  init += QStringLiteral("%IN") + GerberX2::StatementText(layerConfig.imageName) + QStringLiteral("*%\n");
+  // A layer the job gives no name (the profile of the shipped jobs) is named after its file.
+  const QString target = layerConfig.output ? layerConfig.output->fileName() : QString();
+  const QString imageName =
+    layerConfig.imageName.isEmpty() ? QFileInfo(target).completeBaseName() : layerConfig.imageName;
+  init += QStringLiteral("%IN") + GerberX2::StatementText(imageName) + QStringLiteral("*%\n");
   if (header.outputType != cGerberX2ConfigHeader::X2)
     init += QStringLiteral("%IP") + (layerConfig.negative ? QStringLiteral("NEG") : QStringLiteral("POS")) +
             QStringLiteral("*%\n");
@@ -1413,9 +1417,10 @@ void GerberX2PlotDevice::Finish()
         GerberX2::WriteBytes(out, AttributeLines());
         GerberX2::SetLiteral(initCommand, InitStatements(integerDigits));
         GerberX2::WriteCommand(out, initCommand);
-        // A file of pour regions alone draws with no aperture, and readers then take
-        // it for one without its aperture list: one is defined, and used by nothing.
-        if (apertures.GetCount() == 0 && !regions.empty())
+        // A file of pour regions alone, or of nothing (a side without parts), draws with
+        // no aperture, and readers then take it for one without its aperture list
+        // (gerbv: "Most likely found a RS-274D file"): one is defined, and used by nothing.
+        if (apertures.GetCount() == 0)
           FindAperture(apRound, GerberX2::ContourApertureSize, 0, 0);
         WriteApertureDefinitions(out);
         WriteRegionBlock(regionLines);

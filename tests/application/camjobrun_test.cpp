@@ -403,13 +403,15 @@ TEST_F(CamJobRun, TheTemplateJobWritesEveryFileAndEachPassesItsOutsideReader)
     }
   }
 
-  // The placement lists: R1 on the top, C10 below; J1 has no SMD pads.
+  // The placement lists under their header: R1 on the top, C10 below; J1 has no SMD
+  // pads.
+  const QString header = QStringLiteral("Name\tX (mm)\tY (mm)\tRotation (deg)\tValue\tPackage\r\n");
   const QString front = QString::fromLocal8Bit(ReadFileBytes(out + "/CAMOutputs/Assembly/PnP_cam-demo_front.txt"));
   const QString back = QString::fromLocal8Bit(ReadFileBytes(out + "/CAMOutputs/Assembly/PnP_cam-demo_back.txt"));
-  EXPECT_TRUE(front.startsWith("R1\t")) << qPrintable(front);
-  EXPECT_EQ(front.count('\n'), 1) << qPrintable(front);
-  EXPECT_TRUE(back.startsWith("C10\t")) << qPrintable(back);
-  EXPECT_EQ(back.count('\n'), 1) << qPrintable(back);
+  EXPECT_TRUE(front.startsWith(header + "R1\t")) << qPrintable(front);
+  EXPECT_EQ(front.count('\n'), 2) << qPrintable(front);
+  EXPECT_TRUE(back.startsWith(header + "C10\t")) << qPrintable(back);
+  EXPECT_EQ(back.count('\n'), 2) << qPrintable(back);
 
   // A job that asks for an archive writes the same files into the folder: the CAM
   // window packs them, not the console run.
@@ -1306,7 +1308,7 @@ TEST_F(CamJobRun, WordsInUpperCaseMeanWhatTheirLowerCaseMeans)
   EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
   EXPECT_EQ(FilesBelow(Path("out")), QStringList({"a/bom.csv", "a/pnp_back.csv", "a/pnp_front.csv"}));
   const QString front = QString::fromLocal8Bit(ReadFileBytes(Path("out/a/pnp_front.csv")));
-  EXPECT_TRUE(front.startsWith("R1, ")) << qPrintable(front);
+  EXPECT_TRUE(front.startsWith("Name, X (mm), Y (mm), Rotation (deg), Value, Package\r\nR1, ")) << qPrintable(front);
   EXPECT_FALSE(front.contains('\t')) << qPrintable(front);
   const QString bom = QString::fromLocal8Bit(ReadFileBytes(Path("out/a/bom.csv")));
   EXPECT_TRUE(bom.startsWith("\"Qty\";\"Value\";")) << qPrintable(bom);

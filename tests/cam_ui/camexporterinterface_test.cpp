@@ -1264,14 +1264,17 @@ TEST_F(CamPaneExport, ThePickAndPlacePaneWritesBothSidesAlone)
     const QString name = QStringLiteral("pnp%1").arg(run++);
     const QStringList written = ExportAlone(pane, name);
     ASSERT_EQ(written, c.written) << c.format;
-    // Both sides hold parts, none twice, each line six columns: name, x and y in mm,
-    // rotation, value, package.
+    // Both sides hold parts, none twice, each line six columns under the header that
+    // names them: name, x and y in mm, rotation, value, package.
     QStringList parts;
     for (const QString& file : written) {
       const QString text = QString::fromLocal8Bit(ReadFileBytes(Out(name, file)));
       EXPECT_FALSE(text.contains(QLatin1Char('%'))) << file.toStdString();
-      const QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-      EXPECT_FALSE(lines.isEmpty()) << file.toStdString();
+      QStringList lines = text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+      ASSERT_GT(lines.size(), 1) << file.toStdString();
+      EXPECT_EQ(lines.takeFirst().split(c.separator),
+                (QStringList{"Name", "X (mm)", "Y (mm)", "Rotation (deg)", "Value", "Package"}))
+          << file.toStdString();
       for (const QString& line : lines) {
         const QStringList columns = line.split(c.separator);
         ASSERT_EQ(columns.size(), 6) << line.toStdString();

@@ -312,12 +312,20 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
              << "CAMOutputs/Assembly/demo.txt";
     expected.sort();
     ASSERT_EQ(FilesBelow(out), expected);
-    // The placement list of a side is empty only while the side carries no element.
+    // No file is empty: the placement list of a side without elements still has its
+    // header, which names the columns and their units.
     const tBoardSides sides = SidesOfBoard(board);
     ASSERT_TRUE(sides.readable);
-    for (const QString& file : FilesBelow(out)) {
-      const bool mayBeEmpty = file.endsWith(QStringLiteral("_back.txt")) && !sides.partsBelow;
-      EXPECT_EQ(QFileInfo(out + QLatin1Char('/') + file).size() > 0, !mayBeEmpty) << qPrintable(file);
+    for (const QString& file : FilesBelow(out))
+      EXPECT_GT(QFileInfo(out + QLatin1Char('/') + file).size(), 0) << qPrintable(file);
+    for (const char* side : {"front", "back"}) {
+      const QStringList lines =
+          QString::fromLocal8Bit(ReadFileBytes(out + QStringLiteral("/CAMOutputs/Assembly/PnP_demo_%1.txt").arg(side)))
+              .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+      ASSERT_FALSE(lines.isEmpty()) << side;
+      EXPECT_EQ(lines[0], QStringLiteral("Name\tX (mm)\tY (mm)\tRotation (deg)\tValue\tPackage")) << side;
+      if (qstrcmp(side, "back") == 0 && !sides.partsBelow)
+        EXPECT_EQ(lines.size(), 1) << "the header alone";
     }
 
     const int copperItems = int(std::count_if(gerbers.begin(), gerbers.end(),
@@ -328,16 +336,25 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
       const QString path = out + QLatin1Char('/') + gerber;
       const QString text = QString::fromLatin1(ReadFileBytes(path));
       EXPECT_TRUE(text.startsWith(QStringLiteral("G04 ")) && text.trimmed().endsWith(QStringLiteral("M02*")));
-      if (!text.contains(QStringLiteral("%ADD"))) {
-        // gerbv takes a file without an aperture definition for RS-274D and fails on it;
-        // such a layer is only allowed to be empty: no draw, flash or region at all.
-        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("D0[123]\\*|G36"))));
-        // The demonstration board's only part below is the ground test point, whose
-        // land takes no paste.
+      // gerbv takes a file without an aperture definition for RS-274D ("Most likely
+      // found a RS-274D file"): an empty layer (the paste and legend of a side without
+      // parts) defines one too. Every file names its image, the profile too.
+      EXPECT_TRUE(text.contains(QStringLiteral("%ADD")));
+      EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^%IN[^*]+\\*%$"),
+                                                   QRegularExpression::MultilineOption)));
+      EXPECT_FALSE(text.contains(QStringLiteral("%IN*%")));
+      if (!text.contains(QRegularExpression(QStringLiteral("D0[123]\\*|G36")))) {
+        // An empty layer: gerbv draws it without a word (its RS-274X export of an empty
+        // image fails in gerbv itself). The demonstration board's only part below is
+        // the ground test point, whose land takes no paste.
+        const QString png = path + QStringLiteral(".png");
+        EXPECT_EQ(output_test::RunGerbv(Gerbv(), {"-x", "png", "-o", png, path}), QString());
+        EXPECT_TRUE(QFileInfo(png).size() > 0);
+        QFile::remove(png);
         const bool top = gerber.contains("_top");
         EXPECT_TRUE(gerber.contains("solderpaste_") ? !(top ? sides.pasteAbove : sides.pasteBelow)
                                                     : !top && !sides.partsBelow)
-          << "only a side without parts, or a paste layer of a side whose lands take none, has no apertures";
+          << "only a side without parts, or a paste layer of a side whose lands take none, is empty";
         continue;
       }
       QString messages;

@@ -372,8 +372,9 @@ TEST_F(CmakeInstall, TheInstalledProgramRunsTheShippedCamJobOnTheDemonstrationBo
   ASSERT_FALSE(gerbv.isEmpty()) << "gerbv is missing: run scripts/install-deps.sh";
   const tBoardSides sides = SidesOfBoard(Installed(QLatin1String(DemoBoard)));
   ASSERT_TRUE(sides.readable);
-  // A side without parts has no paste and no legend: its files are written without a
-  // drawing operation, which gerbv cannot take for RS-274X. Every other file it reads.
+  // A side without parts has no paste and no legend: its files hold no drawing
+  // operation, but they define an aperture, so that gerbv reads them as RS-274X (not
+  // "Most likely found a RS-274D file") like every other file.
   const QRegularExpression operation(QStringLiteral("D0[123]\\*$"), QRegularExpression::MultilineOption);
   for (const QString& file : gerbers) {
     SCOPED_TRACE(qPrintable(file));
@@ -382,6 +383,12 @@ TEST_F(CmakeInstall, TheInstalledProgramRunsTheShippedCamJobOnTheDemonstrationBo
     const QString text = QString::fromLatin1(ReadFileBytes(path));
     EXPECT_TRUE(text.endsWith(QLatin1String("M02*\n"))) << "not ended";
     if (!text.contains(operation)) {
+      // gerbv draws the empty layer without a word (its RS-274X export of an empty
+      // image fails in gerbv itself).
+      const QString png = path + QStringLiteral(".png");
+      EXPECT_EQ(output_test::RunGerbv(gerbv, {QStringLiteral("-x"), QStringLiteral("png"), QStringLiteral("-o"), png, path}),
+                QString());
+      QFile::remove(png);
       const bool top = file.contains(QLatin1String("_top"));
       const QString side = top ? QStringLiteral("front") : QStringLiteral("back");
       EXPECT_TRUE(file.contains(QLatin1String("solderpaste_")) || file.contains(QLatin1String("silkscreen_")))
@@ -389,7 +396,7 @@ TEST_F(CmakeInstall, TheInstalledProgramRunsTheShippedCamJobOnTheDemonstrationBo
       if (file.contains(QLatin1String("solderpaste_")))
         EXPECT_FALSE(top ? sides.pasteAbove : sides.pasteBelow) << "a land of the " << qPrintable(side) << " takes paste";
       else
-        EXPECT_EQ(QFileInfo(out + QStringLiteral("/CAMOutputs/Assembly/PnP_led-driver_%1.txt").arg(side)).size(), 0)
+        EXPECT_EQ(ReadFileBytes(out + QStringLiteral("/CAMOutputs/Assembly/PnP_led-driver_%1.txt").arg(side)).count('\n'), 1)
           << "the " << qPrintable(side) << " carries parts, but its legend is empty";
       continue;
     }

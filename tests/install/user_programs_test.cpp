@@ -432,12 +432,12 @@ TEST(UserPrograms, TheBillOfMaterialsListsEveryMountedPartOnce)
                   project.Schematic()));
   const QStringList lines = Lines(project.Path(QStringLiteral("bom.csv")));
   ASSERT_FALSE(lines.isEmpty()) << "no list written";
-  EXPECT_EQ(Cells(lines[0], QLatin1Char(';')),
-            (QStringList{"Part", "Value", "Device", "Package", "Description", "", ""}));
+  // Without attribute columns the description is the last cell: no empty ones after it.
+  EXPECT_EQ(Cells(lines[0], QLatin1Char(';')), (QStringList{"Part", "Value", "Device", "Package", "Description"}));
   QMap<QString, QStringList> listed;
   for (int i = 1; i < lines.size(); ++i) {
     const QStringList cells = Cells(lines[i], QLatin1Char(';'));
-    ASSERT_EQ(cells.size(), 7) << qPrintable(lines[i]);
+    ASSERT_EQ(cells.size(), 5) << qPrintable(lines[i]);
     EXPECT_FALSE(listed.contains(cells[0])) << qPrintable(cells[0]) << " is listed twice";
     listed.insert(cells[0], {cells[0], cells[1], cells[3]});
   }

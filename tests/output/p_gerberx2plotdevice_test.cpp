@@ -86,6 +86,10 @@ const QByteArray Init = "G75*\n"
                         "5,1,8,0,0,1.08239X$1,22.5*%\n"
                         "G01*\n";
 
+// The aperture of a layer that draws nothing: defined, so that readers take the file for
+// RS-274X, and selected by nothing.
+const QByteArray UnusedAperture = "%ADD10C,0.254000*%\n";
+
 QByteArray X2File(const QByteArray& definitions, const QByteArray& body)
 {
   return X2Head + Init + definitions + "\n\n" + body + "M02*\n";
@@ -226,11 +230,11 @@ TEST_F(GerberX2Device, WritesTheHeaderOfEachOutputType)
     QByteArray expected;
   } cases[] = {
       {"X2, millimetres, positive", cGerberX2ConfigHeader::X2, cGerberX2ConfigHeader::Metric, 3, 4, 0, true,
-       X2Head + Init + "\n\nM02*\n"},
+       X2Head + Init + UnusedAperture + "\n\nM02*\n"},
       {"RS-274X, negative", cGerberX2ConfigHeader::RS274X, cGerberX2ConfigHeader::Metric, 3, 4, 1, true,
        "G04 KELVO Gerber RS-274X export*\n"
        "G75*\n%MOMM*%\n%FSLAX34Y34*%\n%LPD*%\n%INTop*%\n%IPNEG*%\n%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*%\nG01*"
-       "\n"
+       "\n%ADD10C,0.254000*%\n"
        "\n\nM02*\n"},
       {"RS-274X with the attributes as comments, inches", cGerberX2ConfigHeader::RS274X_X2COMMENTS,
        cGerberX2ConfigHeader::Imperial, 2, 6, 0, true,
@@ -241,13 +245,13 @@ TEST_F(GerberX2Device, WritesTheHeaderOfEachOutputType)
        "G04 #@! %TF.GenerationSoftware,Velmonte,KELVO,9.6.2*\n"
        "G04 #@! %TF.CreationDate,<date>*\n"
        "G75*\n%MOIN*%\n%FSLAX26Y26*%\n%LPD*%\n%INTop*%\n%IPPOS*%\n%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*%\nG01*"
-       "\n"
+       "\n%ADD10C,0.010000*%\n"
        "\n\nM02*\n"},
       {"X2 without attributes, negative", cGerberX2ConfigHeader::X2, cGerberX2ConfigHeader::Metric, 4, 5, 1,
        false,
        "G04 KELVO Gerber X2 export*\n"
        "G75*\n%MOMM*%\n%FSLAX45Y45*%\n%LPD*%\n%INTop*%\n%AMOC8*\n5,1,8,0,0,1.08239X$1,22.5*%\nG01*\n"
-       "\n\nM02*\n"},
+       "%ADD10C,0.254000*%\n\n\nM02*\n"},
   };
   for (const auto& c : cases) {
     header.outputType = c.outputType;
@@ -286,7 +290,7 @@ TEST_F(GerberX2Device, WritesEveryPartAndThePolarityAttributes)
     const QByteArray file = Plot([](GerberX2PlotDevice&) {});
     EXPECT_EQ(file, "G04 KELVO Gerber X2 export*\n" + c.attributes +
                         "%TF.GenerationSoftware,Velmonte,KELVO,9.6.2*%\n%TF.CreationDate,<date>*%\n" + Init +
-                        "\n\nM02*\n")
+                        UnusedAperture + "\n\nM02*\n")
         << c.text;
   }
 }
@@ -296,6 +300,16 @@ TEST_F(GerberX2Device, KeepsTheImageNameLiterallyWithoutStatementEnds)
   layer.imageName = QStringLiteral("A\\nB*%");
   const QByteArray file = Plot([](GerberX2PlotDevice&) {});
   EXPECT_TRUE(file.contains("\n%INA\\nB*%\n")) << file.constData();
+}
+
+// A layer the job gives no name (the shipped jobs' profile) is named after its file: an
+// empty "%IN*%" left readers without the name every other layer carries.
+TEST_F(GerberX2Device, NamesAnUnnamedImageAfterItsFile)
+{
+  layer.imageName.clear();
+  const QByteArray file = Plot([](GerberX2PlotDevice&) {});
+  EXPECT_TRUE(file.contains("\n%INtop*%\n")) << file.constData();
+  EXPECT_FALSE(file.contains("%IN*%")) << file.constData();
 }
 
 TEST_F(GerberX2Device, IsMadeAsAFileDeviceNotAScreen)
@@ -364,7 +378,7 @@ TEST_F(GerberX2Device, DrawsTracksFromWhereThePenStands)
       {"a line of no length is a dot", [](GerberX2PlotDevice& d) { d.Line(Mm, Mm, Mm, Mm, 81280, 1); },
        "%ADD10C,0.254000*%\n", "D10*\nX10000Y10000D03*\n"},
       {"a line of no length and width is nothing",
-       [](GerberX2PlotDevice& d) { d.Line(Mm, Mm, Mm, Mm, 0, 1); }, "", ""},
+       [](GerberX2PlotDevice& d) { d.Line(Mm, Mm, Mm, Mm, 0, 1); }, UnusedAperture, ""},
       {"octagon", [](GerberX2PlotDevice& d) { d.Octagon(0, 0, 480000, 1, cRotation()); },
        "%ADD10P,1.623585X8X22.500000*%\n", "D10*\nX0Y0D03*\n"},
       {"octagon at 45 degrees", [](GerberX2PlotDevice& d) { d.Octagon(Mm, 0, 480000, 1, cRotation(512)); },
@@ -755,7 +769,7 @@ TEST_F(GerberX2Device, DrawsTheBoardOutlineAndItsCutOuts)
 {
   layer.drawOutline = true;
   layer.drawCutOuts = true;
-  EXPECT_EQ(Plot([](GerberX2PlotDevice&) {}), X2File("", "")) << "no outline: no aperture";
+  EXPECT_EQ(Plot([](GerberX2PlotDevice&) {}), X2File(UnusedAperture, "")) << "no outline: the unused aperture alone";
 
   AddDimensionRectangle(drawing.GetBoard(), 0, 0, 10 * Mm, 5 * Mm);
   AddDimensionRectangle(drawing.GetBoard(), 2 * Mm, 2 * Mm, 3 * Mm, 3 * Mm);

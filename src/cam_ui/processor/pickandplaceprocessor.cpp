@@ -26,11 +26,9 @@ namespace {
 constexpr int32_t FrontSide = 1;
 constexpr int32_t BackSide = 16;
 
-// The centre of a box side in millimetres: the half unit is dropped toward zero first.
-QString CentreMm(int32_t low, int32_t high)
+QString Millimetres(int32_t value)
 {
-  const int64_t centre = (int64_t(low) + int64_t(high)) / 2;
-  return QString::number(double(centre) * 3.125e-6, 'f', 2);
+  return QString::number(double(value) * 3.125e-6, 'f', 2);
 }
 
 // A value or package name as one field of its row. In csv a field with the separator's
@@ -72,6 +70,15 @@ QStringList cPickAndPlaceProcessor::GetOutputFiles() const
 QString cPickAndPlaceProcessor::GetSeparator() const
 {
   return outputFormat == QLatin1String("csv") ? QStringLiteral(", ") : QStringLiteral("\t");
+}
+
+QString cPickAndPlaceProcessor::GetHeader() const
+{
+  // Names an assembler's import understands without being told; the file is data,
+  // not a text of the program's windows.
+  return QStringList{QStringLiteral("Name"), QStringLiteral("X (mm)"), QStringLiteral("Y (mm)"),
+                     QStringLiteral("Rotation (deg)"), QStringLiteral("Value"), QStringLiteral("Package")}
+      .join(GetSeparator());
 }
 
 double cPickAndPlaceProcessor::GetRotationDegrees(const oElement* element)
@@ -122,6 +129,7 @@ void cPickAndPlaceProcessor::Collect()
     noted.package = element->GetPackage() ? element->GetPackage()->GetName() : QString();
     noted.value = element->GetValue();
     noted.rotation = GetRotationDegrees(element);
+    element->GetCenter(noted.x, noted.y);
     // The box grows over the SMDs of both sides; each side's entry holds it as it was
     // at that side's last SMD.
     for (oAny* contact : element->GetContacts()) {
@@ -145,17 +153,19 @@ void cPickAndPlaceProcessor::WriteSide(int32_t side, const QMap<QString, PickAnd
 {
   const QString separator = GetSeparator();
   const bool csv = outputFormat == QLatin1String("csv");
-  QString text;
+  // A side without parts still says what its columns would be: an empty file reads as
+  // a failed export.
+  QString text = GetHeader() + QStringLiteral("\r\n");
   for (const PickAndPlaceEntry& entry : entries) {
-    text += Field(entry.name, csv) + separator + CentreMm(entry.minX, entry.maxX) + separator +
-            CentreMm(entry.minY, entry.maxY) + separator + QString::number(entry.rotation, 'f', 2) + separator +
-            Field(entry.value, csv) + separator + Field(entry.package, csv) + QStringLiteral("\r\n");
+    text += Field(entry.name, csv) + separator + Millimetres(entry.x) + separator + Millimetres(entry.y) + separator +
+            QString::number(entry.rotation, 'f', 2) + separator + Field(entry.value, csv) + separator +
+            Field(entry.package, csv) + QStringLiteral("\r\n");
   }
   const QString path = GetOutputPath(side);
   // Written beside the target, which it replaces only when the whole text got there.
   cFile output(path, "wbS");
   const QByteArray bytes = text.toLocal8Bit();
-  const bool written = output.stream && (bytes.isEmpty() || output.Write(bytes.constData(), 1, size_t(bytes.size())));
+  const bool written = output.stream && output.Write(bytes.constData(), 1, size_t(bytes.size()));
   if (output.Close() != feNone || !written)
     ShowError(TR("Cannot write Pick and Place output.") + QLatin1Char('\n') + QDir::toNativeSeparators(path));
 }

@@ -1,6 +1,7 @@
 // The placement data of a board's surface-mount parts for assembly machines: one file
-// per side, a line per part with the centre of its SMDs, its rotation, value and
-// package. Values and population come from the schematic's default assembly variant.
+// per side, a header naming the columns and their units, then a line per part with its
+// origin, its rotation, value and package. Values and population come from the
+// schematic's default assembly variant.
 #pragma once
 
 #include "output/camjob.h"
@@ -23,6 +24,10 @@ struct PickAndPlaceEntry {
   double rotation = 0;
   // The layer of the SMD that stored the entry, 1 or 16.
   int32_t side = 0;
+  // The element's origin, internal units: the centre the package is drawn about, which
+  // is the body's, wherever its lands lie (a receptacle's contacts sit at one edge).
+  int32_t x = 0;
+  int32_t y = 0;
   // The box of the element's SMDs, internal units.
   int32_t maxX = INT32_MIN;
   int32_t maxY = INT32_MIN;
@@ -52,6 +57,8 @@ public:
   QString GetOutputPath(int32_t side) const;
   // ", " for "csv", a tab for every other word.
   QString GetSeparator() const;
+  // The first line of each file: the columns with their units, joined by the separator.
+  QString GetHeader() const;
   // The angle of the element's rotation to a tenth of a degree, without mirror or spin.
   static double GetRotationDegrees(const oElement* element);
   // Takes values and populate flags of the parts in the default assembly variant of

@@ -280,12 +280,12 @@ protected:
 TEST_F(BomLists, AValuesListGroupsEqualParts)
 {
   const std::vector<QStringList> rows = CsvRows(QStringLiteral("values"), false);
-  // Every cell ends with ";", the last empty one too.
+  // Cells separated by ";": no row ends in an empty cell the header does not name.
   const std::vector<QStringList> expected{
-      {"Qty", "Value", "Device", "Package", "Parts", "Description", "", ""},
-      {"1", "100n", "C0805", "C0805", "C10", "", "", ""},
-      {"5", "10k", "R0805", "R0805", "R1, R2, R3, R4, R10", "Chip\\tresistor", "", ""},
-      {"1", "HDR3", "HDR3", "HDR3", "J1", "", "", ""},
+      {"Qty", "Value", "Device", "Package", "Parts", "Description"},
+      {"1", "100n", "C0805", "C0805", "C10", ""},
+      {"5", "10k", "R0805", "R0805", "R1, R2, R3, R4, R10", "Chip\\tresistor"},
+      {"1", "HDR3", "HDR3", "HDR3", "J1", ""},
   };
   EXPECT_EQ(rows, expected);
 }
@@ -294,10 +294,10 @@ TEST_F(BomLists, AttributeValuesSplitRows)
 {
   const std::vector<QStringList> rows = CsvRows(QStringLiteral("values"), true);
   ASSERT_EQ(rows.size(), 5u);
-  EXPECT_EQ(rows[0], (QStringList{"Qty", "Value", "Device", "Package", "Parts", "Description", "MPN", ""}));
+  EXPECT_EQ(rows[0], (QStringList{"Qty", "Value", "Device", "Package", "Parts", "Description", "MPN"}));
   EXPECT_EQ(rows[1].mid(0, 5), (QStringList{"1", "100n", "C0805", "C0805", "C10"}));
-  EXPECT_EQ(rows[2], (QStringList{"4", "10k", "R0805", "R0805", "R1, R2, R3, R10", "Chip\\tresistor", "RC0805-10K", ""}));
-  EXPECT_EQ(rows[3], (QStringList{"1", "10k", "R0805", "R0805", "R4", "Chip\\tresistor", "RC0805-10K-1%", ""}));
+  EXPECT_EQ(rows[2], (QStringList{"4", "10k", "R0805", "R0805", "R1, R2, R3, R10", "Chip\\tresistor", "RC0805-10K"}));
+  EXPECT_EQ(rows[3], (QStringList{"1", "10k", "R0805", "R0805", "R4", "Chip\\tresistor", "RC0805-10K-1%"}));
   EXPECT_EQ(rows[4].mid(0, 5), (QStringList{"1", "HDR3", "HDR3", "HDR3", "J1"}));
 }
 
@@ -309,7 +309,7 @@ TEST_F(BomLists, APartsListInLoopOrder)
     names.push_back(row.value(0));
   // R3 is listed though the editor's variant leaves it out; J1's device has a package.
   EXPECT_EQ(names, (std::vector<QString>{"Part", "C10", "J1", "R1", "R2", "R3", "R4", "R10"}));
-  EXPECT_EQ(rows[0], (QStringList{"Part", "Value", "Device", "Package", "Description", "MPN", ""}));
+  EXPECT_EQ(rows[0], (QStringList{"Part", "Value", "Device", "Package", "Description", "MPN"}));
 }
 
 // A parts list is for buying and fitting: the attributes that steer the simulation
@@ -337,12 +337,74 @@ TEST_F(BomLists, TheSimulationsAttributesGetNoColumn)
         << qPrintable(error);
     ASSERT_GE(rows.size(), 2u);
     const QStringList header = rows[0];
-    EXPECT_EQ(header.mid(header.size() - 3), (QStringList{"MPN", "TOLERANCE", ""}));
+    EXPECT_EQ(header.mid(header.size() - 3), (QStringList{"Description", "MPN", "TOLERANCE"}));
     for (const QStringList& row : rows)
       for (const QString& cell : row)
         EXPECT_FALSE(cell.contains(QStringLiteral("SPICE"), Qt::CaseInsensitive) || cell == QLatin1String("RMOD") ||
                      cell == QLatin1String("a.txt"))
             << qPrintable(row.join(';'));
+  }
+}
+
+// What the board itself is made of has nothing to buy: a part whose package is a bare
+// hole, and a part the library or the user marks with the attribute BOM = EXCLUDE
+// (plated mounting holes, fiducials, test pads). Another value of BOM keeps the part,
+// and the mark gets no column.
+TEST_F(BomLists, PartsWithNothingToBuyAreLeftOut)
+{
+  QString schematic = ListSchematic();
+  schematic.replace(QLatin1String("</packages>"),
+                    QLatin1String("<package name=\"NPTH3\">\n<hole x=\"0\" y=\"0\" drill=\"3.2\"/>\n</package>\n"
+                                  "</packages>"));
+  schematic.replace(QLatin1String("</symbols>"),
+                    QLatin1String("<symbol name=\"MARK\">\n<circle x=\"0\" y=\"0\" radius=\"1.27\" width=\"0.254\" "
+                                  "layer=\"94\"/>\n</symbol>\n</symbols>"));
+  const QString mount = QStringLiteral(
+      "<deviceset name=\"MOUNT\" prefix=\"H\">\n<gates>\n<gate name=\"G$1\" symbol=\"CONN3\" x=\"0\" y=\"0\"/>\n"
+      "</gates>\n<devices>\n<device name=\"\" package=\"HDR3\">\n<connects>\n"
+      "<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n"
+      "<connect gate=\"G$1\" pin=\"3\" pad=\"3\"/>\n</connects>\n<technologies>\n<technology name=\"\">\n"
+      "<attribute name=\"BOM\" value=\"EXCLUDE\"/>\n</technology>\n</technologies>\n</device>\n</devices>\n"
+      "</deviceset>\n"
+      "<deviceset name=\"HOLE\" prefix=\"H\">\n<gates>\n<gate name=\"G$1\" symbol=\"MARK\" x=\"0\" y=\"0\"/>\n"
+      "</gates>\n<devices>\n<device name=\"\" package=\"NPTH3\">\n<technologies>\n<technology name=\"\"/>\n"
+      "</technologies>\n</device>\n</devices>\n</deviceset>\n");
+  schematic.replace(QLatin1String("</devicesets>"), mount + QLatin1String("</devicesets>"));
+  const QString parts = QStringLiteral(
+      "<part name=\"H1\" library=\"camdemo\" deviceset=\"HOLE\" device=\"\"/>\n"
+      "<part name=\"H2\" library=\"camdemo\" deviceset=\"MOUNT\" device=\"\"/>\n"
+      "<part name=\"J2\" library=\"camdemo\" deviceset=\"HDR3\" device=\"\" value=\"HDR3\">\n"
+      "<attribute name=\"bom\" value=\"exclude\"/>\n</part>\n"
+      "<part name=\"J3\" library=\"camdemo\" deviceset=\"HDR3\" device=\"\" value=\"HDR3\">\n"
+      "<attribute name=\"BOM\" value=\"ALTERNATE\"/>\n</part>\n");
+  schematic.replace(QLatin1String("<part name=\"J1\""), parts + QLatin1String("<part name=\"J1\""));
+  QString instances;
+  double x = 60;
+  for (const char* name : {"H1", "H2", "J2", "J3"})
+    instances += QStringLiteral("<instance part=\"%1\" gate=\"G$1\" x=\"%2\" y=\"60.96\"/>\n")
+                     .arg(QLatin1String(name))
+                     .arg(x += 10.16);
+  schematic.replace(QLatin1String("<instance part=\"J1\""), instances + QLatin1String("<instance part=\"J1\""));
+  const std::unique_ptr<oDrawing> board = Board(schematic);
+  for (const char* list : {"parts", "values"}) {
+    SCOPED_TRACE(list);
+    const auto engine = Engine(board.get(), QLatin1String(list), true, QStringLiteral("csv"));
+    RunAsJob(*engine);
+    std::vector<QStringList> rows;
+    QString error;
+    ASSERT_TRUE(output_test::ReadCsvRows(engine->GetOutputFiles().value(0), QLatin1Char(';'), false, &rows, &error))
+        << qPrintable(error);
+    ASSERT_GE(rows.size(), 2u);
+    const int names = qstrcmp(list, "parts") == 0 ? 0 : 4;
+    QStringList listed;
+    for (size_t r = 1; r < rows.size(); ++r)
+      listed << rows[r].value(names).split(QStringLiteral(", "));
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{"C10", "J1", "J3", "R1", "R10", "R2", "R3", "R4"}));
+    EXPECT_FALSE(rows[0].contains(QStringLiteral("BOM"), Qt::CaseInsensitive)) << qPrintable(rows[0].join(';'));
+    for (const QStringList& row : rows)
+      EXPECT_FALSE(row.contains(QStringLiteral("ALTERNATE")) || row.contains(QStringLiteral("EXCLUDE")))
+          << qPrintable(row.join(';'));
   }
 }
 
@@ -382,8 +444,8 @@ TEST_F(BomLists, TxtGivesPlainTextInColumns)
       << qPrintable(lines[0]);
   EXPECT_EQ(lines[1], QString());
   // Each cell padded to its column's widest cell, one space between cells.
-  EXPECT_TRUE(lines[2].startsWith(QStringLiteral("Qty Value Device Package Parts               Description    ")))
-      << qPrintable(lines[2]);
+  // The last column is the description: no empty one after it.
+  EXPECT_EQ(lines[2], QStringLiteral("Qty Value Device Package Parts               Description   ")) << qPrintable(lines[2]);
   EXPECT_TRUE(lines[4].startsWith(QStringLiteral("5   10k   R0805  R0805   R1, R2, R3, R4, R10 Chip\\tresistor")))
       << qPrintable(lines[4]);
 }

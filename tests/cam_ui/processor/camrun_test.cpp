@@ -165,7 +165,9 @@ protected:
         return error;
       if (rows.empty())
         return QStringLiteral("no rows");
-      return rows.front().size() == (bom ? 8 : 6) ? QString() : QStringLiteral("cells: ") + rows.front().join('|');
+      // A list of parts has its seven named columns and no empty cell after the last;
+      // a placement list its six.
+      return rows.front().size() == (bom ? 7 : 6) ? QString() : QStringLiteral("cells: ") + rows.front().join('|');
     }
     return QStringLiteral("unknown kind of file");
   }

@@ -1,8 +1,8 @@
 // The pick-and-place files of a board: paths and separators, the rotation, which
-// elements and SMDs make the entries of each side, the centres and the text of the
-// lines, values and population taken from the schematic's default assembly variant,
-// the output files and their failures, and the CSV files as Python's csv module reads
-// them.
+// elements and SMDs make the entries of each side, the header and the lines with each
+// element's origin, values and population taken from the schematic's default assembly
+// variant, the output files and their failures, and the CSV files as Python's csv
+// module reads them.
 #include "cam_ui/processor/pickandplaceprocessor.h"
 
 #include "application/kelvoapp.h"
@@ -28,7 +28,8 @@
 namespace PickAndPlaceTest {
 
 // S2: two SMDs 1 mm apart about the origin; TH: through-hole pads only; BOTH: an SMD
-// on each side, the bottom one last; MIX: a pad and an SMD.
+// on each side, the bottom one last; MIX: a pad and an SMD; EDGE: the lands of a
+// receptacle, all at one edge of the body the origin is the centre of.
 const char* const Library = "<libraries>\n<library name=\"lib\">\n<packages>\n"
                             "<package name=\"S2\">\n"
                             "<smd name=\"1\" x=\"-0.5\" y=\"0\" dx=\"1\" dy=\"3\" layer=\"1\"/>\n"
@@ -46,7 +47,17 @@ const char* const Library = "<libraries>\n<library name=\"lib\">\n<packages>\n"
                             "<pad name=\"1\" x=\"-3\" y=\"0\" drill=\"0.8\"/>\n"
                             "<smd name=\"2\" x=\"3\" y=\"0\" dx=\"1\" dy=\"1\" layer=\"1\"/>\n"
                             "</package>\n"
+                            "<package name=\"EDGE\">\n"
+                            "<smd name=\"A1\" x=\"-3\" y=\"3\" dx=\"0.3\" dy=\"1\" layer=\"1\"/>\n"
+                            "<smd name=\"B1\" x=\"3\" y=\"3\" dx=\"0.3\" dy=\"1\" layer=\"1\"/>\n"
+                            "<wire x1=\"-4.5\" y1=\"-3.5\" x2=\"4.5\" y2=\"-3.5\" width=\"0.1\" layer=\"51\"/>\n"
+                            "<wire x1=\"-4.5\" y1=\"3.5\" x2=\"4.5\" y2=\"3.5\" width=\"0.1\" layer=\"51\"/>\n"
+                            "</package>\n"
                             "</packages>\n</library>\n</libraries>\n";
+
+// The first line of every file.
+const char* const TabHeader = "Name\tX (mm)\tY (mm)\tRotation (deg)\tValue\tPackage\r\n";
+const char* const CsvHeader = "Name, X (mm), Y (mm), Rotation (deg), Value, Package\r\n";
 
 QString Element(const char* name, const char* package, const char* value, double x, double y,
                 const char* rotation = "R0", const char* extra = "")
@@ -153,23 +164,31 @@ TEST_F(PickAndPlace, RotationInDegreesWithoutMirrorOrSpin)
   }
 }
 
-TEST_F(PickAndPlace, LinesGiveTheCentreOfTheSmdsRotationValueAndPackage)
+// A header names the columns and their units; each line gives the element's origin,
+// the centre its package is drawn about, not the centre of its lands: a receptacle's
+// contacts lie at one edge of its body (J1, whose lands' centre is 3 mm off).
+TEST_F(PickAndPlace, LinesGiveTheOriginRotationValueAndPackageUnderAHeader)
 {
-  // S2 at x 1.5 mm: its SMDs lie at x 1 and 2 mm whatever their sizes.
-  auto loaded = Board(Element("R1", "S2", "10k", 1.5, 0, "R90") + Element("R2", "S2", "1k", -20.25, 7.5));
+  auto loaded = Board(Element("R1", "S2", "10k", 1.5, 0, "R90") + Element("R2", "S2", "1k", -20.25, 7.5) +
+                      Element("J1", "EDGE", "USB-C", 12.6, 4, "R180"));
   ASSERT_TRUE(loaded.Board()) << qPrintable(loaded.report);
   const struct {
     const char* format;
+    const char* header;
     const char* front;
   } cases[] = {
-      {"csv", "R1, 1.50, 0.00, 90.00, 10k, S2\r\nR2, -20.25, 7.50, 0.00, 1k, S2\r\n"},
-      {"txt", "R1\t1.50\t0.00\t90.00\t10k\tS2\r\nR2\t-20.25\t7.50\t0.00\t1k\tS2\r\n"},
+      {"csv", CsvHeader, "J1, 12.60, 4.00, 180.00, USB-C, EDGE\r\nR1, 1.50, 0.00, 90.00, 10k, S2\r\n"
+                         "R2, -20.25, 7.50, 0.00, 1k, S2\r\n"},
+      {"txt", TabHeader, "J1\t12.60\t4.00\t180.00\tUSB-C\tEDGE\r\nR1\t1.50\t0.00\t90.00\t10k\tS2\r\n"
+                         "R2\t-20.25\t7.50\t0.00\t1k\tS2\r\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
     Exporter(loaded.drawing.get(), QLatin1String(c.format))->Export();
-    EXPECT_EQ(Front(QLatin1String(c.format)), QLatin1String(c.front));
-    EXPECT_EQ(Back(QLatin1String(c.format)), QString());
+    EXPECT_EQ(Front(QLatin1String(c.format)), QLatin1String(c.header) + QLatin1String(c.front));
+    EXPECT_EQ(Back(QLatin1String(c.format)), QLatin1String(c.header)) << "a side without parts keeps its header";
+    EXPECT_FALSE(Front(QLatin1String(c.format)).contains(QStringLiteral("12.60, 1.00")))
+        << "not the centre of J1's lands, 3 mm away from its origin";
   }
   EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
 }
@@ -183,13 +202,15 @@ TEST_F(PickAndPlace, EachSideGetsTheElementsOfItsSmds)
   ASSERT_TRUE(loaded.Board()) << qPrintable(loaded.report);
   const auto exporter = Exporter(loaded.drawing.get());
   exporter->Export();
-  // By character code: C10 before C2. The through-hole element has no entry; the pad
-  // of M1 plays no part in its centre.
-  EXPECT_EQ(Front(), QStringLiteral("C10\t10.00\t0.00\t0.00\t\tS2\r\nC2\t0.00\t0.00\t0.00\t\tS2\r\n"
-                                    "M1\t63.00\t0.00\t0.00\t\tMIX\r\nR1\t20.00\t0.00\t0.00\t\tS2\r\n"
-                                    "U1\t48.00\t11.00\t0.00\t\tBOTH\r\n"));
-  // The mirrored element lies below; U1's box has grown over both of its SMDs by then.
-  EXPECT_EQ(Back(), QStringLiteral("B1\t30.00\t0.00\t0.00\t\tS2\r\nU1\t50.00\t10.00\t0.00\t\tBOTH\r\n"));
+  // By character code: C10 before C2. The through-hole element has no entry; M1, with
+  // an SMD beside its pad, is listed at its origin.
+  EXPECT_EQ(Front(), QLatin1String(TabHeader) +
+                         QStringLiteral("C10\t10.00\t0.00\t0.00\t\tS2\r\nC2\t0.00\t0.00\t0.00\t\tS2\r\n"
+                                        "M1\t60.00\t0.00\t0.00\t\tMIX\r\nR1\t20.00\t0.00\t0.00\t\tS2\r\n"
+                                        "U1\t50.00\t10.00\t0.00\t\tBOTH\r\n"));
+  // The mirrored element lies below; U1, with an SMD on each side, is on both lists.
+  EXPECT_EQ(Back(), QLatin1String(TabHeader) +
+                        QStringLiteral("B1\t30.00\t0.00\t0.00\t\tS2\r\nU1\t50.00\t10.00\t0.00\t\tBOTH\r\n"));
 
   const PickAndPlaceEntry front = exporter->GetEntries(1).value(QStringLiteral("U1"));
   EXPECT_EQ(front.side, 1);
@@ -198,17 +219,21 @@ TEST_F(PickAndPlace, EachSideGetsTheElementsOfItsSmds)
   EXPECT_EQ(back.side, 16);
   EXPECT_EQ(back.minX, 48 * 320000);
   EXPECT_EQ(back.maxX, 52 * 320000);
+  EXPECT_EQ(back.x, 50 * 320000);
+  EXPECT_EQ(back.y, 10 * 320000);
 }
 
-TEST_F(PickAndPlace, AThroughHoleBoardGivesTwoEmptyFiles)
+// An empty file reads as an export that failed: a side without parts has its header.
+TEST_F(PickAndPlace, AThroughHoleBoardGivesTwoFilesWithTheHeaderAlone)
 {
   auto loaded = Board(Element("J1", "TH", "", 40, 0) + Element("J2", "TH", "", 50, 0));
   ASSERT_TRUE(loaded.Board()) << qPrintable(loaded.report);
-  Exporter(loaded.drawing.get())->Export();
-  for (const char* side : {"front", "back"}) {
-    const QFileInfo file(folder.filePath(QStringLiteral("pnp_%1.txt").arg(QLatin1String(side))));
-    EXPECT_TRUE(file.exists()) << side;
-    EXPECT_EQ(file.size(), 0) << side;
+  for (const char* format : {"txt", "csv"}) {
+    SCOPED_TRACE(format);
+    Exporter(loaded.drawing.get(), QLatin1String(format))->Export();
+    const QString header = QLatin1String(qstrcmp(format, "csv") == 0 ? CsvHeader : TabHeader);
+    EXPECT_EQ(Front(QLatin1String(format)), header);
+    EXPECT_EQ(Back(QLatin1String(format)), header);
   }
 }
 
@@ -217,7 +242,7 @@ TEST_F(PickAndPlace, UnpopulatedElementsAreLeftOut)
   auto loaded = Board(Element("R1", "S2", "", 0, 0) + Element("R2", "S2", "", 10, 0, "R0", " populate=\"no\""));
   ASSERT_TRUE(loaded.Board()) << qPrintable(loaded.report);
   Exporter(loaded.drawing.get())->Export();
-  EXPECT_EQ(Front(), QStringLiteral("R1\t0.00\t0.00\t0.00\t\tS2\r\n"));
+  EXPECT_EQ(Front(), QLatin1String(TabHeader) + QStringLiteral("R1\t0.00\t0.00\t0.00\t\tS2\r\n"));
 }
 
 TEST_F(PickAndPlace, EveryExportStartsAfresh)
@@ -228,7 +253,7 @@ TEST_F(PickAndPlace, EveryExportStartsAfresh)
   exporter->Export();
   loaded.Board()->FindElement(QStringLiteral("R2"))->SetPopulate(false);
   exporter->Export();
-  EXPECT_EQ(Front(), QStringLiteral("R1\t0.00\t0.00\t0.00\t\tS2\r\n"));
+  EXPECT_EQ(Front(), QLatin1String(TabHeader) + QStringLiteral("R1\t0.00\t0.00\t0.00\t\tS2\r\n"));
   EXPECT_EQ(exporter->GetEntries(1).keys(), QStringList{QStringLiteral("R1")});
 }
 
@@ -243,7 +268,7 @@ TEST_F(PickAndPlace, OnePathForBothSidesGivesOneFile)
             QStringList{QStringLiteral("placement.txt")});
   // The back is written last.
   EXPECT_EQ(QString::fromLocal8Bit(ReadFileBytes(folder.filePath(QStringLiteral("placement.txt")))),
-            QStringLiteral("B1\t10.00\t0.00\t0.00\t\tS2\r\n"));
+            QLatin1String(TabHeader) + QStringLiteral("B1\t10.00\t0.00\t0.00\t\tS2\r\n"));
 }
 
 // A value may hold the separator, a double quote or a line end: in csv such a field is
@@ -261,20 +286,22 @@ TEST_F(PickAndPlace, AValueWithTheSeparatorAQuoteOrALineEndStaysOneField)
   ASSERT_TRUE(output_test::ReadCsvRows(folder.filePath(QStringLiteral("pnp_front.csv")), QLatin1Char(','), true,
                                        &rows, &error))
       << qPrintable(error);
-  const std::vector<QStringList> expected{{"R1", "0.00", "0.00", "0.00", "10k, 1%", "S2"},
+  const std::vector<QStringList> expected{{"Name", "X (mm)", "Y (mm)", "Rotation (deg)", "Value", "Package"},
+                                          {"R1", "0.00", "0.00", "0.00", "10k, 1%", "S2"},
                                           {"R2", "10.00", "0.00", "0.00", "say \"hi\"", "S2"},
                                           {"R3", "20.00", "0.00", "0.00", "a\nb\tc\r", "S2"},
                                           {"R4", "30.00", "0.00", "0.00", "plain", "S2"}};
   EXPECT_EQ(rows, expected);
-  EXPECT_EQ(Front(QStringLiteral("csv")), QStringLiteral("R1, 0.00, 0.00, 0.00, \"10k, 1%\", S2\r\n"
-                                                         "R2, 10.00, 0.00, 0.00, \"say \"\"hi\"\"\", S2\r\n"
-                                                         "R3, 20.00, 0.00, 0.00, \"a\nb\tc\r\", S2\r\n"
-                                                         "R4, 30.00, 0.00, 0.00, plain, S2\r\n"));
+  EXPECT_EQ(Front(QStringLiteral("csv")), QLatin1String(CsvHeader) +
+                                              QStringLiteral("R1, 0.00, 0.00, 0.00, \"10k, 1%\", S2\r\n"
+                                                             "R2, 10.00, 0.00, 0.00, \"say \"\"hi\"\"\", S2\r\n"
+                                                             "R3, 20.00, 0.00, 0.00, \"a\nb\tc\r\", S2\r\n"
+                                                             "R4, 30.00, 0.00, 0.00, plain, S2\r\n"));
   Exporter(loaded.drawing.get())->Export();
-  EXPECT_EQ(Front(), QStringLiteral("R1\t0.00\t0.00\t0.00\t10k, 1%\tS2\r\n"
-                                    "R2\t10.00\t0.00\t0.00\tsay \"hi\"\tS2\r\n"
-                                    "R3\t20.00\t0.00\t0.00\ta b c \tS2\r\n"
-                                    "R4\t30.00\t0.00\t0.00\tplain\tS2\r\n"));
+  EXPECT_EQ(Front(), QLatin1String(TabHeader) + QStringLiteral("R1\t0.00\t0.00\t0.00\t10k, 1%\tS2\r\n"
+                                                               "R2\t10.00\t0.00\t0.00\tsay \"hi\"\tS2\r\n"
+                                                               "R3\t20.00\t0.00\t0.00\ta b c \tS2\r\n"
+                                                               "R4\t30.00\t0.00\t0.00\tplain\tS2\r\n"));
 }
 
 TEST_F(PickAndPlace, AFileThatCannotBeWrittenIsReportedAndKeepsTheEarlierOne)
@@ -288,7 +315,8 @@ TEST_F(PickAndPlace, AFileThatCannotBeWrittenIsReportedAndKeepsTheEarlierOne)
   const QByteArray earlier = "R1\t0.00\t0.00\t0.00\t10k\tS2\r\nof an earlier run, long enough to matter\r\n";
   ASSERT_TRUE(WriteFileBytes(front, earlier));
   {
-    // Files may grow to 64 bytes only: the front cannot be written, the empty back can.
+    // Files may grow to 64 bytes only: the front cannot be written, the back with its
+    // header alone can.
     const cScopedFileSizeLimit limit(64);
     Exporter(loaded.drawing.get())->Export();
   }
@@ -369,8 +397,8 @@ TEST_F(PickAndPlaceWithSchematic, ValuesAndPopulationComeFromTheSchematicsDefaul
     ASSERT_EQ(drawing->GetSettings().currentVariant, QStringLiteral("LITE"));
     ASSERT_FALSE(drawing->GetBoard()->FindElement(QStringLiteral("C10"))->GetPopulate());
     Exporter(drawing.get())->Export();
-    EXPECT_EQ(Front(), QLatin1String(c.front));
-    EXPECT_EQ(Back(), QLatin1String(c.back));
+    EXPECT_EQ(Front(), QLatin1String(TabHeader) + QLatin1String(c.front));
+    EXPECT_EQ(Back(), QLatin1String(TabHeader) + QLatin1String(c.back));
     EXPECT_EQ(drawing->GetSettings().currentVariant, QLatin1String(c.variantAfter));
   }
   EXPECT_TRUE(answers.Texts().isEmpty()) << qPrintable(answers.Texts().join('|'));
@@ -381,12 +409,13 @@ TEST_F(PickAndPlaceWithSchematic, PythonReadsTheCsvFiles)
   const std::unique_ptr<oDrawing> drawing = Load(output_test::CamDemoText(), DemoSchematic());
   ASSERT_TRUE(drawing && drawing->GetBoard());
   Exporter(drawing.get(), QStringLiteral("csv"))->Export();
+  const QStringList Header{"Name", "X (mm)", "Y (mm)", "Rotation (deg)", "Value", "Package"};
   const struct {
     const char* file;
     std::vector<QStringList> rows;
   } cases[] = {
-      {"pnp_front.csv", {{"R1", "20.00", "60.00", "0.00", "10k", "R0805"}}},
-      {"pnp_back.csv", {{"C10", "20.00", "20.00", "0.00", "100n", "C0805"}}},
+      {"pnp_front.csv", {Header, {"R1", "20.00", "60.00", "0.00", "10k", "R0805"}}},
+      {"pnp_back.csv", {Header, {"C10", "20.00", "20.00", "0.00", "100n", "C0805"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file);
