@@ -39,6 +39,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFont>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QSpacerItem>
@@ -59,6 +60,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidgetItem>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace CamControllerKeys {
 const QLatin1String EmptyTemplate(EmptyCamJobTemplate);
@@ -116,6 +119,23 @@ QString UsersOutputFolder()
 // What a title bar takes besides the title: the window's icon and its three buttons.
 constexpr int TitleBarRoom = 160;
 
+// The width a title bar needs for the whole title, in the largest font a desktop is
+// likely to give its title bars.
+int TitleBarWidth(const QString& title)
+{
+  QFont font = QApplication::font();
+  font.setBold(true);
+  if (font.pointSizeF() > 0)
+    font.setPointSizeF(font.pointSizeF() * 1.25);
+  else
+    font.setPixelSize(font.pixelSize() * 5 / 4);
+  const QFontMetrics metrics(font);
+  // The icon and the buttons grow with the font as the bar's height does.
+  const int room = std::max(TitleBarRoom, TitleBarRoom * metrics.height() / 16);
+  const int mdiWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
+  return std::max(metrics.horizontalAdvance(title), mdiWidth) + room;
+}
+
 // A box of the window's own with its standard icon, title and text.
 QMessageBox* MakeBox(QWidget* parent, QMessageBox::Icon icon, const QString& title, const QString& text,
                      QMessageBox::StandardButtons buttons)
@@ -124,10 +144,11 @@ QMessageBox* MakeBox(QWidget* parent, QMessageBox::Icon icon, const QString& tit
   box->setAttribute(Qt::WA_DeleteOnClose, false);
   // A box is as narrow as its text: a short text ("Job processed successfully!") left
   // the title cut in the middle by the title bar. The box is kept wide enough for the
-  // title beside the title bar's icon and buttons.
+  // title beside the title bar's icon and buttons. The window manager draws that bar
+  // in a font of its own, which the program cannot ask for: desktops set it bold and up
+  // to a quarter larger than the text of the windows.
   if (auto* grid = qobject_cast<QGridLayout*>(box->layout())) {
-    const int titleWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title);
-    grid->addItem(new QSpacerItem(titleWidth + TitleBarRoom, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+    grid->addItem(new QSpacerItem(TitleBarWidth(title), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                   grid->rowCount(), 0, 1, grid->columnCount());
   }
   return box;

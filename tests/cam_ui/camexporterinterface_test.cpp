@@ -53,6 +53,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QFont>
 #include <QSet>
 #include <QTreeWidgetItemIterator>
 #include <QStandardPaths>
@@ -61,6 +62,7 @@
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace CamControllerTest {
@@ -705,7 +707,9 @@ protected:
 };
 
 // The box that says the job is done is wide enough for its whole title beside the title
-// bar's icon and buttons, its text being short.
+// bar's icon and buttons, its text being short. The window manager draws the bar in a
+// font of its own: a desktop's title font is bold and up to a quarter larger than the
+// text of the windows, which cut the title to "CAM Exporter... ss completed".
 TEST_F(CamControllerRun, TheCompletionBoxShowsItsWholeTitle)
 {
   tApplicationSheet sheet;
@@ -718,7 +722,12 @@ TEST_F(CamControllerRun, TheCompletionBoxShowsItsWholeTitle)
     ASSERT_NE(box, nullptr);
     title = box->windowTitle();
     width = box->width();
-    needed = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title) + 150;
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
+    needed = std::max(QFontMetrics(QApplication::font("QMdiSubWindowTitleBar")).horizontalAdvance(title),
+                      QFontMetrics(titleFont).horizontalAdvance(title)) +
+             150;
     SaveScreenshot(box, QStringLiteral("cam_completion_box"));
     box->button(QMessageBox::Ok)->click();
   });
