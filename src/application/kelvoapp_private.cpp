@@ -467,7 +467,10 @@ QStringList AddedTexts(const QStringList& before, const QStringList& after)
 int RunCamJob(const QJsonObject& job, oDrawing* board, const QString& outputFolder, QStringList& errors,
               const QString& jobFile)
 {
-  const QString folder = outputFolder.isEmpty() ? GetDirectoryPart(board->GetFilePath()) : outputFolder;
+  // A relative folder is the working folder's: the user program of a bill of materials
+  // would read it against a folder of its own.
+  const QString folder =
+    outputFolder.isEmpty() ? GetDirectoryPart(board->GetFilePath()) : QFileInfo(outputFolder).absoluteFilePath();
   // Nothing edits the board from the job's check to the end of its run: the holes the
   // check collects serve the drill files too.
   const cKeptDrillsScope keptDrills;

@@ -448,6 +448,41 @@ TEST(ShippedCamJobs, TheFourLayerJobOnATwoLayerBoardSaysWhatTheBoardLacksAndLeav
                   .contains(QStringLiteral("\nLayerNumber=2\n")));
 }
 
+// An output folder given relative ("-o out") is the working folder's for every output,
+// the bill of materials too: its user program read the folder against the project
+// folder of the last session and failed ("Can't open '.../out/CAMOutputs/Assembly/
+// demo.txt'", exit 2) when that was another folder.
+TEST(ShippedCamJobs, ARelativeOutputFolderHoldsEveryOutputTheBillOfMaterialsToo)
+{
+  QTemporaryDir work;
+  for (const char* folder : {"board", "run/out", "project"})
+    ASSERT_TRUE(QDir(work.path()).mkpath(QLatin1String(folder)));
+  const QString board = WriteBoardOfLayers(work.filePath(QStringLiteral("board")), "default.dru");
+  ASSERT_FALSE(board.isEmpty());
+  // The settings of a user whose last project lies elsewhere.
+  const QString settings = work.filePath(QStringLiteral("kelvorc"));
+  ASSERT_TRUE(WriteFileBytes(settings, QStringLiteral("Project.Dir = \"%1\"\n")
+                                           .arg(work.filePath(QStringLiteral("project")))
+                                           .toUtf8()));
+  cProcessOptions options;
+  options.workingDirectory = work.filePath(QStringLiteral("run"));
+  options.timeoutMs = 120000;
+  options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
+  const cProcessResult run = RunKelvo(
+      {"-U", settings, "-X", "-dCAMJOB", "-j", Installed("template_2_layer.cam"), "-o", "out", board}, options);
+  const std::string said = "stdout: " + run.standardOutput.toStdString() + "\nstderr: " + run.standardError.toStdString();
+  ASSERT_TRUE(run.started);
+  ASSERT_FALSE(run.timedOut) << said;
+  EXPECT_EQ(run.exitCode, 0) << said;
+  EXPECT_FALSE(run.standardOutput.contains("Can't open") || run.standardError.contains("Can't open")) << said;
+  const QStringList written = FilesBelow(work.filePath(QStringLiteral("run/out")));
+  for (const char* file : {"CAMOutputs/Assembly/demo.txt", "CAMOutputs/Assembly/PnP_demo_front.txt",
+                           "CAMOutputs/GerberFiles/gerber_job.gbrjob"})
+    EXPECT_TRUE(written.contains(QLatin1String(file))) << file << "\n" << qPrintable(written.join('\n'));
+  EXPECT_EQ(FilesBelow(work.filePath(QStringLiteral("project"))), QStringList()) << "nothing in the other folder";
+  EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("board/out")))) << "nothing beside the board";
+}
+
 // The job file tells the board house the thickness of the board's stack: 1.6 mm for the
 // demonstration board on the shipped rules; nothing for a board on the built-in stack,
 // whose 0.22 mm no house makes. Python's json module reads both.
