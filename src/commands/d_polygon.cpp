@@ -129,7 +129,9 @@ cCommand::eCommandState cCmdPolygon::WordParameter(const QString& text)
     UpdateTempWire(false);
     return csContinue;
   }
-  if (IsNumericText(text)) {
+  // A word that starts like a number but is no length is a name: supply signals are
+  // called +3V3, -12V or 5V.
+  if (IsNumericText(text) && drawing->GetSettings().GetGridSnap().ParseLength(text) != InvalidLength) {
     if (!SetWireWidth(drawing->GetSettings(), text))
       return Error(QString());
     UpdateTempWire(false);

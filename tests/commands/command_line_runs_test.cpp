@@ -142,4 +142,35 @@ TEST(CommandLineRuns, ANewSchematicDrawsOnTheGridItSaves)
       << folder.Output().toStdString() << text.toStdString();
 }
 
+// A supply's name starts like a number: POLYGON takes a word for its width only when it
+// is a length, so that "+3V3" names the signal (it gave "Invalid wire width: '+3V3'"),
+// while "0.4" and "0.5mm" stay widths.
+TEST(CommandLineRuns, APolygonTakesASupplyNameThatStartsLikeANumber)
+{
+  const struct {
+    const char* words;
+    const char* signal;
+    const char* width;
+  } cases[] = {
+      {"+3V3 0.3", "+3V3", "0.3"},
+      {"-12V 0.4", "-12V", "0.4"},
+      {"0.5mm 5V", "5V", "0.5"},
+      {"'+3V3' 0.3", "+3V3", "0.3"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.words);
+    tRunFolder folder;
+    folder.Copy(QStringLiteral("commands/data/signal.brd"));
+    folder.Run(QStringLiteral("GRID MM; LAYER 1; POLYGON %1 (0 0) (10 0) (10 10) (0 0); WRITE; QUIT")
+                   .arg(QLatin1String(c.words)),
+               QStringLiteral("signal.brd"));
+    const QString said = folder.Output();
+    EXPECT_FALSE(said.contains(QStringLiteral("Invalid wire width"))) << said.toStdString();
+    const QString text = folder.Text(QStringLiteral("signal.brd"));
+    EXPECT_TRUE(text.contains(QStringLiteral("<signal name=\"%1\">\n<polygon width=\"%2\" layer=\"1\">")
+                                  .arg(QLatin1String(c.signal), QLatin1String(c.width))))
+        << said.toStdString() << text.toStdString();
+  }
+}
+
 } // namespace command_line_runs_test
