@@ -12,6 +12,7 @@
 #include "library/librarydialogs.h"
 #include "messages.h"
 #include "model/o_board.h"
+#include "model/o_boardshape.h"
 #include "model/o_drawin.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
@@ -1215,6 +1216,22 @@ QString NoPreviewBlock()
                         "No preview available.</b></td></tr></table>");
 }
 
+// The box of the board as it is made: its outline's, where it has one, so that texts
+// and parts beyond the edge make it no larger.
+cBox BoardOutlineBox(oBoard* board)
+{
+  const std::shared_ptr<oBoardShape> shape = board->GetBoardShape();
+  const oBoardShape::tContour outline = shape ? shape->GetOutline() : oBoardShape::tContour();
+  if (!outline || outline->GetCount() == 0)
+    return board->GetBoundingBox();
+  cBox box;
+  for (int32_t i = 0; i < outline->GetCount(); ++i) {
+    const tPoint point = outline->GetPoint(i);
+    box.Unite(cBox(point.x, point.y, point.x, point.y));
+  }
+  return box;
+}
+
 QString BuildBoardPreview(oDrawing* drawing, int divisor)
 {
   oBoard* board = drawing ? drawing->GetBoard() : nullptr;
@@ -1232,11 +1249,12 @@ QString BuildBoardPreview(oDrawing* drawing, int divisor)
   const int palette = KelvoRc.GetInt(QStringLiteral("Brd.Palette"), 0, false);
   pane->AddImage(QStringLiteral("CP_board.xpm"),
                  RenderObjectPixmap(board, width, height, true, true, false, palette, false, layers, 0, 0, 0, 0, false));
+  const cBox outline = BoardOutlineBox(board);
   return QStringLiteral("<img src=\"CP_board.xpm\"><br><b>%1</b>%2")
       .arg(TR("Size: "),
-           box.IsEmpty() ? QString()
-                         : FormatSize(int(box.right) - box.left, int(box.top) - box.bottom,
-                                      drawing->GetGrid().GetUnit()));
+           outline.IsEmpty() ? QString()
+                             : FormatSize(int(outline.right) - outline.left, int(outline.top) - outline.bottom,
+                                          drawing->GetGrid().GetUnit()));
 }
 
 void cPanelTreeFileBrd::Display()

@@ -1,5 +1,6 @@
 // The preview panes of the control panel: their one-instance rule, the image store,
 // the debounced resize signal, the picture sizes and the one design file they keep.
+#include "../../model/board_file.h"
 #include "dialog_driver.h"
 #include "file_contents.h"
 #include "geometry/primitiv.h"
@@ -301,6 +302,42 @@ TEST_F(PreviewCache, TheBoardPictureNeedsRoomInThePane)
   // A schematic holds no board.
   ASSERT_TRUE(LoadPreviewDrawing(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch")));
   EXPECT_EQ(BuildBoardPreview(GetPreviewDrawing(), 1), NoPreviewBlock());
+}
+
+}  // namespace
+
+namespace {
+
+// The size under the picture is the board's as it is made, its outline's: a name that
+// reaches beyond the edge (or a part that sits over it) makes it no larger. A board of
+// 40 x 30 mm said "Size: 41 x 33.6 mm".
+TEST_F(PreviewCache, TheSizeShownIsTheOutlines)
+{
+  cPanelDisplay pane(nullptr);
+  pane.resize(400, 300);
+  QString text = BoardFileTest::BoardDocument([](const QString& inside) {
+    QString body = inside;
+    body.replace(QLatin1String("<plain>\n</plain>"),
+                 QLatin1String("<plain>\n"
+                               "<wire x1=\"0\" y1=\"0\" x2=\"40\" y2=\"0\" width=\"0\" layer=\"20\"/>\n"
+                               "<wire x1=\"40\" y1=\"0\" x2=\"40\" y2=\"30\" width=\"0\" layer=\"20\"/>\n"
+                               "<wire x1=\"40\" y1=\"30\" x2=\"0\" y2=\"30\" width=\"0\" layer=\"20\"/>\n"
+                               "<wire x1=\"0\" y1=\"30\" x2=\"0\" y2=\"0\" width=\"0\" layer=\"20\"/>\n"
+                               "<text x=\"36\" y=\"29\" size=\"2\" layer=\"21\">REV A, 2026</text>\n"
+                               "</plain>"));
+    return body;
+  });
+  const int grid = text.indexOf(QLatin1String("<grid "));
+  ASSERT_GE(grid, 0);
+  text.replace(text.indexOf(QLatin1String(" unit=\"mil\""), grid), 11, QLatin1String(" unit=\"mm\""));
+  const QString path = folder.filePath(QStringLiteral("outline.brd"));
+  ASSERT_TRUE(WriteFileBytes(path, text.toUtf8()));
+  ASSERT_TRUE(LoadPreviewDrawing(path));
+  ASSERT_NE(GetPreviewDrawing(), nullptr);
+  const cBox all = GetPreviewDrawing()->GetBoard()->GetBoundingBox();
+  ASSERT_GT(all.right, 40 * 320000) << "the text reaches beyond the outline";
+  const QString html = BuildBoardPreview(GetPreviewDrawing(), 1);
+  EXPECT_TRUE(html.endsWith(QStringLiteral("<b>Size: </b>40 x 30 mm"))) << html.toStdString();
 }
 
 }  // namespace
