@@ -237,6 +237,10 @@ void cParameterComboBox4Layers2::Setup()
   const int size = cToolBar::GetSharedIconSize();
   setIconSize(QSize(size, size));
   const int current = settings.GetCurrentLayer() & 0xFF;
+  // A board's signal layers are those of its layer stack: the others of the table
+  // ("2 Route2" ... "15 Route15" on a two-layer board) carry nothing that is made. The
+  // current layer stays listed, whichever it is.
+  const cLayerSet* stack = drawing->GetBoard() && settings.copperLayers.Any() ? &settings.copperLayers : nullptr;
   int selected = -1;
   auto& layers = const_cast<cObjectList&>(drawing->GetLayers());
   for (cObjectListIterator it(layers); oAny* object = it.Current(); it.Next()) {
@@ -246,6 +250,8 @@ void cParameterComboBox4Layers2::Setup()
     const int number = layer->GetLayer() & 0xFF;
     // Bits 0 and 1 of the flags: the layer exists in the drawing.
     if ((table.flags[number] & 0x03) != 0x03 || !allowed.Contains(number))
+      continue;
+    if (stack && number >= 1 && number <= 16 && !stack->Contains(number) && number != current)
       continue;
     if (number == current)
       selected = count();

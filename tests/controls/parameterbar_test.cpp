@@ -6,6 +6,9 @@
 #include "parameter_window.h"
 #include "process_runner.h"
 #include "screenshot.h"
+#include "application_sheet.h"
+#include "checks/designrules.h"
+#include "model/o_drawin.h"
 #include "settings.h"
 #include "u_ctrl/commandbuttonmenu.h"
 #include "u_ctrl/parameterbuttons.h"
@@ -237,6 +240,61 @@ TEST(ParameterBar, LayerBoxOffersTheCommandsLayers)
     for (int layer : offered)
       EXPECT_TRUE(c.allowed.Contains(layer)) << c.code << ": " << layer;
   }
+}
+
+// On a board the signal layers offered are those of its layer stack: the polygon and
+// route tools of a two-layer board listed "2 Route2" ... "15 Route15" too. Four layers
+// offer the inner two; the current layer stays listed whichever it is.
+TEST(ParameterBar, ABoardsLayerBoxOffersTheSignalLayersOfItsStack)
+{
+  tApplicationSheet sheet;
+  tDrawWindow board(DrawCommandTest::edBoard);
+  cParameterBar& bar = BarOf(board);
+  oDrawing* drawing = board.drawing();
+  cDesignRules* rules = drawing->GetDesignRules();
+  // The table has every signal layer, as a board file gives them.
+  cLayerInfo& table = board.settings().GetLayerInfo();
+  for (int layer = 1; layer <= 16; ++layer)
+    ASSERT_NE(drawing->FindLayer(layer), nullptr) << layer;
+  for (int layer = 1; layer <= 16; ++layer)
+    table.flags[layer] |= 0x03;
+  const auto signalLayers = [&bar]() {
+    QList<int> layers;
+    for (int layer : OfferedLayers(bar))
+      if (layer <= 16)
+        layers << layer;
+    return layers;
+  };
+  const struct {
+    const char* setup;
+    int current;
+    QList<int> offered;
+  } cases[] = {
+      {"(1*16)", 1, {1, 16}},
+      {"(1*16)", 2, {1, 2, 16}},
+      {"(1+2*15+16)", 1, {1, 2, 15, 16}},
+  };
+  for (const auto& c : cases) {
+    for (int code : {104, 128}) {
+      SCOPED_TRACE(QStringLiteral("%1, layer %2, command %3").arg(QLatin1String(c.setup)).arg(c.current).arg(code).toStdString());
+      rules->SetLayerSetup(QLatin1String(c.setup));
+      drawing->ApplyLayerStack();
+      board.settings().SetCurrentLayer(c.current);
+      BuildFor(board, code);
+      EXPECT_EQ(signalLayers(), c.offered);
+      ASSERT_NE(bar.GetLayerBox(), nullptr);
+      EXPECT_EQ(bar.GetLayerBox()->currentData().toInt(), c.current);
+    }
+  }
+  rules->SetLayerSetup(QStringLiteral("(1*16)"));
+  drawing->ApplyLayerStack();
+  board.settings().SetCurrentLayer(1);
+  BuildFor(board, 104);
+  cParameterComboBox4Layers2* box = bar.GetLayerBox();
+  box->showPopup();
+  QCoreApplication::processEvents();
+  SaveScreenshot(box->view()->window(), QStringLiteral("polygon_layer_list_two_layers"));
+  box->hidePopup();
 }
 
 TEST(ParameterBar, ChoosingALayerReachesTheRunningCommandFirst)
