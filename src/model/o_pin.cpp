@@ -253,6 +253,17 @@ cBox oPin::GetBoundingBox() const
   return cBox(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
 }
 
+cBox oPin::GetNameBox() const
+{
+  if (!(m_visible & pvPin))
+    return cBox();
+  const int32_t start = LineLength(m_length) + PinDetail::NameGap;
+  const cTransformation frame = Frame(IdentityTransformation);
+  const tPoint a = frame.TransformPoint(tPoint(start, -PinDetail::NameSize / 2));
+  const tPoint b = frame.TransformPoint(tPoint(start + TextWidth(GetDisplayName()), PinDetail::NameSize / 2));
+  return cBox(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+}
+
 cBox oPin::GetExtent() const
 {
   const cTransformation frame = Frame(IdentityTransformation);

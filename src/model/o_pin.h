@@ -51,6 +51,9 @@ public:
   void Exchange(oAny* other) override;
   cBox GetBoundingBox() const override;
   cBox GetExtent() const override;
+  // Where the pin's name is written, in the symbol's coordinates; empty when the name
+  // is not shown.
+  cBox GetNameBox() const;
   QString GetInfoText() override;
   void GetProperties(PrimitiveAttributeValues& record, bool brief = false) const override;
   uint32_t SelectInPolygon(int32_t x1, int32_t x2, int32_t y1, int32_t y2, const cContour* polygon,

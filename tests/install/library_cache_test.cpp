@@ -50,6 +50,8 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace library_cache {
 
@@ -315,6 +317,96 @@ TEST(LibraryCache, EveryPinOfEverySymbolLiesOnTheSchematicGrid)
       }
   }
   EXPECT_GT(pins, 1000);
+}
+
+// A pin's name is written inside its symbol, beside the pin's end: the names of pins
+// facing each other across a box, or meeting at its middle, keep at least half a grid
+// step apart, so that none runs into another ("RESETDIS", "CTRL+GND" and "IINOUT" of
+// the 555 and the regulator were read as one word).
+TEST(LibraryCache, PinNamesOfASymbolStandApart)
+{
+  const int gap = UnitsPerMm * 127 / 100;
+  int names = 0;
+  for (const QString& name : LibraryNames()) {
+    QString report;
+    std::unique_ptr<oDrawing> drawing = LoadLibrary(name, &report);
+    ASSERT_TRUE(drawing && drawing->GetLibrary());
+    for (oSymbol* symbol : drawing->GetLibrary()->GetSymbols()) {
+      std::vector<std::pair<QString, cBox>> boxes;
+      for (oPin* pin : Children<oPin>(symbol)) {
+        const cBox box = pin->GetNameBox();
+        if (!box.IsEmpty())
+          boxes.emplace_back(pin->GetDisplayName(), box);
+      }
+      names += int(boxes.size());
+      for (size_t i = 0; i < boxes.size(); ++i)
+        for (size_t j = i + 1; j < boxes.size(); ++j) {
+          cBox grown = boxes[i].second;
+          grown.left -= gap;
+          grown.right += gap;
+          const cBox& other = boxes[j].second;
+          // Rows of a box lie a whole grid step apart: only names on one row (or a
+          // name across them) can run together.
+          const bool sameRow = other.bottom < grown.top && other.top > grown.bottom;
+          EXPECT_FALSE(sameRow && other.left < grown.right && other.right > grown.left)
+            << (name + QLatin1Char('/') + symbol->GetName()).toStdString() << ": "
+            << boxes[i].first.toStdString() << " and " << boxes[j].first.toStdString();
+        }
+    }
+  }
+  EXPECT_GT(names, 100);
+}
+
+// Supply pins a check can see: the microcontroller's VDD and VSS pins are supply pins
+// named as its datasheet names them, on the lands it gives them (the generic packages
+// name their pins as their lands, all passive), and the regulator's OUT is no supply
+// input (its "pwr" gave the ERC warnings of a rail fed by it), while IN faces OUT and
+// GND is its supply pin.
+TEST(LibraryCache, TheMicrocontrollerAndTheRegulatorHaveTheirSupplyPins)
+{
+  QString report;
+  std::unique_ptr<oDrawing> drawing = LoadLibrary(QStringLiteral("kelvo-ics"), &report);
+  ASSERT_TRUE(drawing && drawing->GetLibrary());
+  const struct {
+    const char* set;
+    std::map<QString, std::pair<int, QString>> pins;  // name: direction, lands
+  } cases[] = {
+      {"STM32F103C8",
+       {{"VDD@1", {pdPwr, "24"}}, {"VDD@2", {pdPwr, "36"}}, {"VDD@3", {pdPwr, "48"}}, {"VSS@1", {pdPwr, "23"}},
+        {"VSS@2", {pdPwr, "35"}}, {"VSS@3", {pdPwr, "47"}}, {"VDDA", {pdPwr, "9"}}, {"VSSA", {pdPwr, "8"}},
+        {"VBAT", {pdPwr, "1"}}, {"NRST", {pdIo, "7"}}, {"BOOT0", {pdIn, "44"}}, {"PA0", {pdIo, "10"}}}},
+      {"LM1117", {{"IN", {pdIn, "3"}}, {"OUT", {pdPas, "2"}}, {"GND", {pdPwr, "1"}}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.set);
+    oDeviceSet* set = drawing->GetLibrary()->FindDeviceSet(QLatin1String(c.set));
+    ASSERT_NE(set, nullptr);
+    std::map<QString, int> directions;
+    ForEachObject(set->GetGates(), [&](oAny* gate) {
+      for (oPin* pin : Children<oPin>(static_cast<oGate*>(gate)->GetSymbol()))
+        directions[pin->GetName()] = pin->GetDirection();
+    });
+    oDevice* device = nullptr;
+    ForEachObject(set->GetDevices(), [&](oAny* object) {
+      if (!device)
+        device = static_cast<oDevice*>(object);
+    });
+    ASSERT_NE(device, nullptr);
+    std::map<QString, QString> lands;
+    for (auto gate = device->GetConnectTable().begin(); gate != device->GetConnectTable().end(); ++gate)
+      for (auto pin = gate.value().begin(); pin != gate.value().end(); ++pin) {
+        QStringList names;
+        for (oContact* pad : pin.value().pads)
+          names << pad->GetName();
+        lands[pin.key()->GetName()] = names.join(QLatin1Char(' '));
+      }
+    for (const auto& pin : c.pins) {
+      SCOPED_TRACE(pin.first.toStdString());
+      ASSERT_TRUE(directions.count(pin.first));
+      EXPECT_EQ(directions[pin.first], pin.second.first);
+      EXPECT_TRUE(lands[pin.first].split(QLatin1Char(' ')).contains(pin.second.second)) << lands[pin.first].toStdString();
+    }
+  }
 }
 
 // The installation's rule sets, by file name.

@@ -411,7 +411,10 @@ QMap<QString, QStringList> MountedParts(const QString& schematicPath)
     return parts;
   ForEachChild(drawing->GetSchematic()->GetParts(), [&](oAny* object) {
     const oPart* part = object->ToPart();
-    if (part->GetDevice() && part->GetDevice()->GetPackage() && part->GetPopulate())
+    // A test pad or a mounting hole is the board's own copper: nothing to buy.
+    const bool boardFeature =
+        part->GetAttribute(QStringLiteral("BOM"), true).compare(QLatin1String("EXCLUDE"), Qt::CaseInsensitive) == 0;
+    if (part->GetDevice() && part->GetDevice()->GetPackage() && part->GetPopulate() && !boardFeature)
       parts.insert(part->GetName(),
                    {part->GetName(), part->GetValue(), part->GetDevice()->GetPackage()->GetName()});
   });

@@ -222,6 +222,56 @@ def discretes():
     return lib
 
 
+def regulator_symbol():
+    """A three-terminal regulator: IN on the left, OUT facing it on the right, GND below.
+
+    IN is an input that must be wired; OUT is passive: a pin that supplies a net in the
+    sense of the supply symbols would name its net after itself (every regulator's OUT
+    one net), and an output beside a supply symbol on the same rail is an error. GND is
+    the supply pin of the ground net."""
+    s = Symbol("REG3")
+    # Deep enough that GND's name, written upwards from the bottom, stays below the row
+    # of IN and OUT.
+    s.draw(rect_outline(-7.62, -10.16, 7.62, 2.54, 0.254, 94))
+    s.draw(text(-7.62, 3.302, 1.778, 95, ">NAME"))
+    s.draw(text(-7.62, -12.7, 1.778, 96, ">VALUE"))
+    s.pin("IN", -12.7, 0, direction="in", length="middle")
+    s.pin("OUT", 12.7, 0, direction="pas", length="middle", rot="R180")
+    s.pin("GND", 0, -15.24, direction="pwr", length="middle", rot="R90")
+    return s
+
+
+# STM32F103C8 in LQFP-48, from its datasheet's pinout: the supply pins by their names
+# (several of one supply as VDD@1, VDD@2, ..., shown as VDD), the ports by theirs; PD0
+# and PD1 are OSC_IN and OSC_OUT, PB2 is BOOT1.
+STM32F103C8 = [
+    ("VBAT", "pwr", 1), ("PC13", "io", 2), ("PC14", "io", 3), ("PC15", "io", 4), ("PD0", "io", 5),
+    ("PD1", "io", 6), ("NRST", "io", 7), ("VSSA", "pwr", 8), ("VDDA", "pwr", 9)] + [
+    ("PA%d" % i, "io", 10 + i) for i in range(8)] + [
+    ("PB0", "io", 18), ("PB1", "io", 19), ("PB2", "io", 20), ("PB10", "io", 21), ("PB11", "io", 22),
+    ("VSS@1", "pwr", 23), ("VDD@1", "pwr", 24), ("PB12", "io", 25), ("PB13", "io", 26), ("PB14", "io", 27),
+    ("PB15", "io", 28), ("PA8", "io", 29), ("PA9", "io", 30), ("PA10", "io", 31), ("PA11", "io", 32),
+    ("PA12", "io", 33), ("PA13", "io", 34), ("VSS@2", "pwr", 35), ("VDD@2", "pwr", 36), ("PA14", "io", 37),
+    ("PA15", "io", 38), ("PB3", "io", 39), ("PB4", "io", 40), ("PB5", "io", 41), ("PB6", "io", 42),
+    ("PB7", "io", 43), ("BOOT0", "in", 44), ("PB8", "io", 45), ("PB9", "io", 46), ("VSS@3", "pwr", 47),
+    ("VDD@3", "pwr", 48)]
+
+
+def microcontroller(lib, pkg):
+    """The supplies and the pins that start the chip on the left, the ports on the right."""
+    by_name = {name: (direction, pad) for name, direction, pad in STM32F103C8}
+    left = (["VDD@1", "VDD@2", "VDD@3", "VDDA", "VBAT", "NRST", "BOOT0", "PD0", "PD1", "PC13", "PC14", "PC15"] +
+            ["PB%d" % i for i in range(8)] + ["VSS@1", "VSS@2", "VSS@3", "VSSA"])
+    right = ["PA%d" % i for i in range(16)] + ["PB%d" % i for i in range(8, 16)]
+    sym = lib.add_symbol(ic_symbol("STM32F103C8", [(n, by_name[n][0]) for n in left],
+                                   [(n, by_name[n][0]) for n in right], w=10.16))
+    ds = lib.add_deviceset(DeviceSet("STM32F103C8", "U", "Microcontroller STM32F103C8 (Cortex-M3, 64 kB flash) "
+                                     "in LQFP-48: VDD 24, 36, 48; VSS 23, 35, 47; VDDA 9, VSSA 8, VBAT 1; "
+                                     "NRST 7, BOOT0 44; PD0/PD1 are OSC_IN/OSC_OUT"))
+    ds.gate("G$1", sym)
+    ds.devices.append(Device("", pkg, [("G$1", n, [str(pad)]) for n, _, pad in sorted(STM32F103C8)]))
+
+
 def generic_ic(lib, pkg, n, ep=False):
     half = n // 2
     sym = lib.add_symbol(ic_symbol("IC%d%s" % (n, "-EP" if ep else ""),
@@ -269,8 +319,9 @@ def ics():
     # nodes: a power gate left out of the sheet joins the nets VCC and VEE.
     pwr = lib.add_symbol(Symbol("OPAMP-PWR"))
     pwr.draw(text(1.27, 3.175, 1.778, 95, ">NAME"))
-    pwr.pin("VCC", 0, 7.62, "pwr", rot="R270")
-    pwr.pin("VEE", 0, -7.62, "pwr", rot="R90")
+    # Far enough apart that the names, written towards each other, do not meet.
+    pwr.pin("VCC", 0, 10.16, "pwr", rot="R270")
+    pwr.pin("VEE", 0, -10.16, "pwr", rot="R90")
     ds = lib.add_deviceset(DeviceSet("LM358", "IC", "Dual operational amplifier LM358 (1 OUT A, 2 -IN A, 3 +IN A, "
                                      "4 VEE or GND, 5 +IN B, 6 -IN B, 7 OUT B, 8 VCC)"))
     ds.gate("A", amp, 0, 10.16)
@@ -284,8 +335,10 @@ def ics():
     # the model is one amplifier: INP INN VCC VEE OUT
     ds.spice = (None, [("A", "+IN", 1), ("A", "-IN", 2), ("P", "VCC", 3), ("P", "VEE", 4), ("A", "OUT", 5)])
 
+    # Wide enough that the names facing each other across the box stay apart.
     t555 = lib.add_symbol(ic_symbol("555", [("VCC", "pwr"), ("RESET", "in"), ("CTRL", "in"), ("TRIG", "in"),
-                                            ("THR", "in")], [("OUT", "out"), ("DIS", "oc"), ("GND", "pwr")]))
+                                            ("THR", "in")], [("OUT", "out"), ("DIS", "oc"), ("GND", "pwr")],
+                                    w=10.16))
     ds = lib.add_deviceset(DeviceSet("NE555", "IC", "Timer 555 (1 GND, 2 TRIG, 3 OUT, 4 RESET, 5 CTRL, 6 THR, "
                                      "7 DIS, 8 VCC)"))
     ds.gate("G$1", t555)
@@ -293,7 +346,7 @@ def ics():
     for pkg in (pk["SOIC-8"], pk["DIP-8"]):
         ds.devices.append(Device(pkg.name, pkg, [("G$1", p, [m[p]]) for p in sorted(m)]))
 
-    reg = lib.add_symbol(ic_symbol("REG3", [("IN", "pwr")], [("OUT", "pwr"), ("GND", "pwr")], w=5.08))
+    reg = lib.add_symbol(regulator_symbol())
     ds = lib.add_deviceset(DeviceSet("LM1117", "IC", "Low-dropout regulator 1117 (SOT-223: 1 GND, 2 and tab OUT, "
                                      "3 IN), output voltage as its value", uservalue=True))
     ds.gate("G$1", reg)
@@ -308,11 +361,18 @@ def ics():
             ("UD-", "io", "6"), ("XI", "in", "7"), ("XO", "out", "8"), ("CTS#", "in", "9"), ("DSR#", "in", "10"),
             ("RI#", "in", "11"), ("DCD#", "in", "12"), ("DTR#", "out", "13"), ("RTS#", "out", "14"),
             ("R232", "in", "15"), ("VCC", "pwr", "16")]
-    sym = lib.add_symbol(ic_symbol("CH340G", [(n, d) for n, d, _ in uart[:8]], [(n, d) for n, d, _ in uart[8:]]))
+    sym = lib.add_symbol(ic_symbol("CH340G", [(n, d) for n, d, _ in uart[:8]], [(n, d) for n, d, _ in uart[8:]],
+                                   w=10.16))
     ds = lib.add_deviceset(DeviceSet("CH340G", "IC", "USB to UART bridge CH340G in SOIC-16"))
     ds.gate("G$1", sym)
     ds.devices.append(Device("", pk["SOIC-16"], [("G$1", n, [pad]) for n, _, pad in sorted(uart)]))
+    microcontroller(lib, pk["LQFP-48"])
     return lib
+
+
+# The mark of a part that is copper and holes of the board itself: the bill of
+# materials leaves it out.
+NOTHING_TO_BUY = {"BOM": "EXCLUDE"}
 
 
 def connectors():
@@ -338,8 +398,8 @@ def connectors():
                 # The device set is called what it is, with the rows, the count and the
                 # pitch of its package's name.
                 name = "HEADER-%dX%02d-%s" % (rows, n, "2.54" if pitch > 2 else "1.27")
-                ds = lib.add_deviceset(DeviceSet(name, "J", "Pin header %d x %d, %s mm" % (rows, n, pitch),
-                                                 uservalue=True))
+                # What it is is all there is to say, as for a screw terminal: its value.
+                ds = lib.add_deviceset(DeviceSet(name, "J", "Pin header %d x %d, %s mm" % (rows, n, pitch)))
                 ds.gate("G$1", sym)
                 ds.devices.append(Device("", pkg, [("G$1", str(i + 1), [str(i + 1)]) for i in range(count)]))
     # A jumper: a 1 x 2 header that a cap closes. Its symbol is a contact in the line it
@@ -378,7 +438,7 @@ def connectors():
         pkg = lib.add_package(P.mounting_hole(m, drill, pad))
         ds = lib.add_deviceset(DeviceSet("MOUNT-%s" % m, "H", "Plated mounting hole for %s screws" % m))
         ds.gate("G$1", one)
-        ds.devices.append(Device("", pkg, [("G$1", "1", ["1"])]))
+        ds.devices.append(Device("", pkg, [("G$1", "1", ["1"])], NOTHING_TO_BUY))
     fid = lib.add_symbol(Symbol("FIDUCIAL"))
     fid.draw(circle(0, 0, 1.27, 0.254, 94))
     fid.draw(text(1.778, 0, 1.778, 95, ">NAME"))
@@ -386,7 +446,7 @@ def connectors():
     ds.gate("G$1", fid)
     for d in (1.0, 1.5):
         pkg = lib.add_package(P.fiducial(d))
-        ds.devices.append(Device(pkg.name, pkg, []))
+        ds.devices.append(Device(pkg.name, pkg, [], NOTHING_TO_BUY))
     tp = lib.add_symbol(Symbol("TP"))
     tp.draw(circle(0, 0, 1.016, 0.254, 94))
     tp.draw(wire(0, -2.54, 0, -1.016, 0.1524, 94))
@@ -398,11 +458,13 @@ def connectors():
     ds.gate("G$1", tp)
     for d in (1.0, 1.5, 2.0):
         pkg = lib.add_package(P.test_point(d))
-        ds.devices.append(Device(pkg.name, pkg, [("G$1", "1", ["1"])]))
+        ds.devices.append(Device(pkg.name, pkg, [("G$1", "1", ["1"])], NOTHING_TO_BUY))
     return lib
 
 
-SUPPLIES = ["GND", "AGND", "PGND", "VCC", "VDD", "VBUS", "VIN", "+3V3", "+5V", "+12V", "-12V", "VEE"]
+SUPPLIES = ["GND", "AGND", "PGND", "VCC", "VDD", "VBUS", "VIN", "+3V3", "+5V", "+12V", "-12V", "VEE", "VSS"]
+# The supplies drawn as a ground: the bar rather than the arrow.
+GROUNDS = ["GND", "AGND", "PGND", "VSS"]
 FRAMES = [("A4", 297.0, 210.0), ("A3", 420.0, 297.0), ("LETTER", 279.4, 215.9)]
 
 
@@ -410,7 +472,7 @@ def supply_frames():
     lib = Library("kelvo-supply", "Supply symbols and drawing frames")
     for name in SUPPLIES:
         sym = lib.add_symbol(Symbol(name))
-        if "GND" in name:
+        if name in GROUNDS:
             sym.draw(wire(-1.905, 0, 1.905, 0, 0.254, 94))
             sym.draw(wire(-1.27, -0.635, 1.27, -0.635, 0.254, 94))
             sym.draw(wire(-0.635, -1.27, 0.635, -1.27, 0.254, 94))
