@@ -1127,7 +1127,14 @@ bool oBoard::CalculatePolygons(bool calculate, uint32_t signalMask, bool include
   if (run != 0 && m_keptPoursRun == run && AllPoursCalculated())
     return true;
   m_keptPoursRun = 0;
-  const bool calculated = CalculateAllPolygons(calculate, signalMask, includeCalculated, transformation);
+  bool calculated = false;
+  try {
+    calculated = CalculateAllPolygons(calculate, signalMask, includeCalculated, transformation);
+  } catch (const std::bad_alloc&) {
+    // The pours that ran out of memory have no fill; the others keep theirs.
+    ShowOutOfMemory();
+    return false;
+  }
   if (calculated)
     m_keptPoursRun = run;
   return calculated;

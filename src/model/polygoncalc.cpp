@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <new>
 
 namespace PolygonCalcDetail {
 
@@ -279,6 +280,16 @@ cPourWalkMemory* cPourWalkMemory::Current()
   return currentWalkMemory;
 }
 
+void cPourWalkMemory::ForgetPoursOf(const oSignal* signal)
+{
+  for (tKind& kind : kinds)
+    if (kind.key.ownSignal == signal) {
+      // The key stays, so that the kind is not made again.
+      std::vector<tEntry>().swap(kind.entries);
+      kind.index = tIndex();
+    }
+}
+
 cPourWalkMemory::tKind& cPourWalkMemory::KindFor(const tKey& key)
 {
   for (auto& kind : kinds)
@@ -288,6 +299,10 @@ cPourWalkMemory::tKind& cPourWalkMemory::KindFor(const tKey& key)
   kinds.back().key = key;
   return kinds.back();
 }
+
+namespace PolygonCalcDetail {
+extern cPourBatch* currentBatch;
+} // namespace PolygonCalcDetail
 
 bool CalculateFill(oPolygon* polygon, const cTransformation& transformation)
 {
@@ -313,7 +328,15 @@ bool CalculateFill(oPolygon* polygon, const cTransformation& transformation)
   if (polygon->layer < 1 || polygon->layer > 16 || !board)
     return polygon->IsCalculated();
   cSubtractPolygons visitor;
-  visitor.Run(polygon, transformation, board);
+  try {
+    visitor.Run(polygon, transformation, board);
+  } catch (const std::bad_alloc&) {
+    // The board's run of all pours reports it once, for the whole batch.
+    if (PolygonCalcDetail::currentBatch)
+      throw;
+    ShowOutOfMemory();
+    return false;
+  }
   return polygon->IsCalculated();
 }
 
@@ -370,10 +393,35 @@ void cSubtractPolygons::SubtractShape(const cContour* shape, bool mayBeConcave)
   cPourJob::tStep step;
   step.kind = cPourJob::tStep::Subtract;
   step.contours.reset(owned ? owned.release() : CopyContourList(shape));
+  if (!step.contours)
+    throw std::bad_alloc();
   job->steps.push_back(std::move(step));
 }
 
+bool cSubtractPolygons::HasOtherPolygon(const oSignal* signal, const oPolygon* polygon)
+{
+  if (!signal)
+    return false;
+  for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+    if (child->ToPolygon() && child != polygon)
+      return true;
+  return false;
+}
+
 bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transformation, oBoard* board)
+{
+  try {
+    return RunPour(aPolygon, transformation, board);
+  } catch (const std::bad_alloc&) {
+    // Without its steps the pour has no fill; its outline would pass for copper.
+    job.reset();
+    aPolygon->SetCalculatedData(nullptr);
+    ShowStatusMessage(QStringLiteral(""));
+    throw;
+  }
+}
+
+bool cSubtractPolygons::RunPour(oPolygon* aPolygon, const cTransformation& transformation, oBoard* board)
 {
   cBusyCursor busy;
   ShowStatusMessage(TR("Processing polygons..."));
@@ -389,6 +437,8 @@ bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transform
     Recorder()(polygon, polygon->GetCalculatedData(), true);
   job = std::make_unique<cPourJob>();
   job->outline.reset(CopyContourList(polygon->GetCalculatedData()));
+  if (!job->outline)
+    throw std::bad_alloc();
   cPolygonEngine check;
   check.Create(polygon->GetCalculatedData(), true, false);
   tPoint p, q;
@@ -409,9 +459,14 @@ bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transform
   currentClass = 0;
   cPourWalkMemory* memory = cPourWalkMemory::Current();
   // The recorder of the speed records sees every shape.
-  if (memory && useWalkMemory && !outlineMode && IsIdentity(placement) && !Recorder())
+  if (memory && useWalkMemory && !outlineMode && IsIdentity(placement) && !Recorder()) {
     WalkRemembering(board, *memory);
-  else
+    // Only pours of the same signal walk alike: what a signal's only pour remembered
+    // serves no other, and a board of thousands of such pours kept it for each, as
+    // large as the board.
+    if (!HasOtherPolygon(ownSignal, polygon))
+      memory->ForgetPoursOf(ownSignal);
+  } else
     board->Accept(*this, placement);
 
   ownSignalPass = true;
@@ -439,6 +494,8 @@ bool cSubtractPolygons::Run(oPolygon* aPolygon, const cTransformation& transform
   ShowStatusMessage(QStringLiteral(""));
   return finished;
 }
+
+std::atomic<int> cPourJob::live{0};
 
 cContour* cPourJob::Execute() const
 {
@@ -475,8 +532,6 @@ cContour* cPourJob::Execute() const
 
 struct cPourBatch::tQueued {
   oPolygon* polygon;
-  std::unique_ptr<cPourJob> job;
-  std::shared_ptr<std::promise<cContour*>> promise;
   std::future<cContour*> result;
 };
 
@@ -502,7 +557,12 @@ cPourBatch::cPourBatch(int threads) : threads(std::max(1, threads)), previous(cu
 
 cPourBatch::~cPourBatch()
 {
-  Finish();
+  // Left by an exception, the batch still stores what its pours gave; the one that
+  // left it is the failure its caller reports.
+  try {
+    Finish();
+  } catch (const std::bad_alloc&) {
+  }
   currentBatch = previous;
 }
 
@@ -515,12 +575,23 @@ void cPourBatch::Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job)
 {
   auto entry = std::make_unique<tQueued>();
   entry->polygon = polygon;
-  entry->job = std::move(job);
-  const cPourJob* work = entry->job.get();
-  entry->promise = std::make_shared<std::promise<cContour*>>();
-  entry->result = entry->promise->get_future();
-  std::shared_ptr<std::promise<cContour*>> promise = entry->promise;
-  QThreadPool::globalInstance()->start([work, promise] { promise->set_value(work->Execute()); });
+  auto promise = std::make_shared<std::promise<cContour*>>();
+  entry->result = promise->get_future();
+  // The job's steps go as soon as it has run: a batch of a thousand pours kept them all
+  // until it finished, a copy of the board's shapes for each.
+  std::shared_ptr<cPourJob> work(std::move(job));
+  QThreadPool::globalInstance()->start([work, promise]() mutable {
+    cContour* fill = nullptr;
+    try {
+      fill = work->Execute();
+    } catch (const std::bad_alloc&) {
+      work.reset();
+      promise->set_exception(std::current_exception());
+      return;
+    }
+    work.reset();
+    promise->set_value(fill);
+  });
   queued.push_back(std::move(entry));
   // No more pours in flight than threads asked for.
   if (queued.size() >= size_t(threads))
@@ -534,8 +605,14 @@ bool cPourBatch::Finish()
   // meanwhile.
   if (!queued.empty())
     cWhilePoursCompute::RunWaiting();
+  bool outOfMemory = false;
   for (const std::unique_ptr<tQueued>& entry : queued) {
-    cContour* fill = entry->result.get();
+    cContour* fill = nullptr;
+    try {
+      fill = entry->result.get();
+    } catch (const std::bad_alloc&) {
+      outOfMemory = true;
+    }
     // A polygon whose fill was dropped while it waited stays without one.
     if (entry->polygon->IsCalculated()) {
       entry->polygon->SetCalculatedData(fill);
@@ -545,6 +622,9 @@ bool cPourBatch::Finish()
     }
   }
   queued.clear();
+  // Every fill is stored first, and each that failed is none.
+  if (outOfMemory)
+    throw std::bad_alloc();
   return filled;
 }
 

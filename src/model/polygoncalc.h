@@ -8,6 +8,7 @@
 #include "geometry/polyengine.h"
 #include "geometry/primitiv.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -65,6 +66,13 @@ public:
     bool withCircle = false;
     int32_t value = 0, circleX = 0, circleY = 0, circleRadius = 0;
   };
+  cPourJob() { ++live; }
+  ~cPourJob() { --live; }
+  cPourJob(const cPourJob&) = delete;
+  cPourJob& operator=(const cPourJob&) = delete;
+  // Jobs that exist, each with its steps, on every thread: a batch of pours keeps
+  // about as many as it has threads.
+  static int GetLiveCount() { return live; }
   tContourList outline;
   std::vector<tStep> steps;
   bool keepUnmarked = true;
@@ -72,6 +80,9 @@ public:
   // The fill, a new contour set the caller owns; null when the engine met an
   // inconsistency of its own.
   cContour* Execute() const;
+
+private:
+  static std::atomic<int> live;
 };
 
 // While a scope lives, board pours send the engine work of their polygons to Qt's
@@ -86,7 +97,8 @@ public:
   cPourBatch(const cPourBatch&) = delete;
   cPourBatch& operator=(const cPourBatch&) = delete;
   // Waits for the queued work and stores every fill; false when a polygon that still
-  // waited for its fill got none.
+  // waited for its fill got none. Throws std::bad_alloc, once every fill is stored, when
+  // a pour ran out of memory; that polygon has no fill.
   bool Finish();
   static cPourBatch* Current();
   void Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job);
@@ -182,6 +194,8 @@ public:
     tIndex index;
   };
   tKind& KindFor(const tKey& key);
+  // Drops what pours of the signal remembered, when no other pour of it follows.
+  void ForgetPoursOf(const oSignal* signal);
   // The board's children in the order of its walk, taken once; an element or a signal
   // is marked as such.
   struct tChild {
@@ -226,7 +240,8 @@ public:
   // Pours the polygon on the board; its stored fill is the outline when it starts.
   // False when the outline is invalid or the user stopped the calculation or the
   // engine failed; the polygon then has no fill. Queued in a batch, the engine's
-  // failure shows when the batch finishes.
+  // failure shows when the batch finishes. A failed allocation leaves the polygon
+  // without a fill and goes on to the caller as std::bad_alloc.
   bool Run(oPolygon* polygon, const cTransformation& transformation, oBoard* board);
   bool Visit(oAny* object, const cTransformation& transformation) override;
 
@@ -234,6 +249,7 @@ public:
   int GetSubtractionCount() const { return subtractions; }
 
 private:
+  bool RunPour(oPolygon* polygon, const cTransformation& transformation, oBoard* board);
   // The board's children in the order of its walk, passing over those the memory
   // shows apart from the pour.
   void WalkRemembering(oBoard* board, cPourWalkMemory& memory);
@@ -248,6 +264,8 @@ private:
   bool SubtractThermal(oAny* placed, const cTransformation& transformation, const oAny* attached);
   // Subtracts the contours written into the shape block.
   void SubtractShape(const cContour* shape, bool mayBeConcave);
+  // Whether the signal holds a polygon besides this one.
+  static bool HasOtherPolygon(const oSignal* signal, const oPolygon* polygon);
   cContour* FreshShape();
 
   int visitCount = 0;
