@@ -320,7 +320,14 @@ void cDrawWindow::AddDirtyRect(const QRect& rect)
     }
   }
   if (!merged) {
-    m_dirtyList.push_back(rect);
+    if (m_dirtyList.size() < MaxDirtyRects) {
+      m_dirtyList.push_back(rect);
+      return;
+    }
+    QRect box = rect;
+    for (const QRect& entry : m_dirtyList)
+      box = box.united(entry);
+    m_dirtyList.assign(1, box);
     return;
   }
   // The grown entry may now reach others: merge until no two intersect.

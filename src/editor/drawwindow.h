@@ -154,6 +154,10 @@ public:
   void ClearPendingRepaint();
   // Surface rectangles waiting to be rendered; no two of them intersect.
   const std::vector<QRect>& GetDirtyList() const { return m_dirtyList; }
+  // The most rectangles the list holds apart; one more turns the list into their
+  // bounding box. Each rectangle added is merged against the whole list: a group edit
+  // of thousands of objects far apart made that quadratic.
+  static constexpr size_t MaxDirtyRects = 32;
   void AddDirtyRect(const QRect& rect);
   const QImage* GetBackBuffer() const { return m_backBuffer.isNull() ? nullptr : &m_backBuffer; }
   // Renders what is dirty and composes the overlays into one picture of the surface,

@@ -232,6 +232,37 @@ bool IsOnShapeLayer(const oAny* object)
   return object && (object->IsOnLayer(20) || object->IsOnLayer(46));
 }
 
+// The references of the board's signals to the element's contacts. Each contact points
+// back at the reference that took it, so a group deletion costs what it deletes; only
+// an element one of whose contacts was ever taken over by a second reference (a file
+// that connects a contact to several signals) has the signals walked.
+std::vector<oAny*> ContactRefsOf(const oElement* element, oBoard* board)
+{
+  std::vector<oAny*> references;
+  const auto isBoardReference = [&](const oAny* reference) {
+    const oContactRef* contactRef = reference ? reference->ToContactRef() : nullptr;
+    const oAny* signal = reference ? reference->Parent() : nullptr;
+    return contactRef && contactRef->GetElement() == element && signal && signal->ToSignal() &&
+           signal->Parent() == board;
+  };
+  const std::vector<oAny*> contacts = element->GetContacts();
+  const bool walk = std::any_of(contacts.begin(), contacts.end(),
+                                [](const oAny* contact) { return contact->ToContact()->WasReferencedAgain(); });
+  if (walk) {
+    for (cObjectListIterator list(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = list.Current();
+         list.Next())
+      for (cObjectListIterator it(const_cast<cObjectList&>(signal->ToSignal()->GetChildren()));
+           oAny* reference = it.Current(); it.Next())
+        if (isBoardReference(reference))
+          references.push_back(reference);
+    return references;
+  }
+  for (const oAny* contact : contacts)
+    if (oAny* reference = contact->ToContact()->GetContactRef(); isBoardReference(reference))
+      references.push_back(reference);
+  return references;
+}
+
 } // namespace BoardDetail
 
 void oBoard::AfterChildInserted(oAny* child)
@@ -246,11 +277,9 @@ void oBoard::BeforeChildRemoved(oAny* child)
     cProjectEvent event(peElementRemoving, element);
     event.text1 = event.text2 = event.text3 = QString("");
     HandleEvent(event);
-    for (oAny* entry : Entries(m_signals))
-      for (oAny* reference : Entries(entry->ToSignal()->GetChildren()))
-        if (const oContactRef* contactRef = reference->ToContactRef())
-          if (contactRef->GetElement() == element && reference->Parent())
-            reference->Parent()->RemoveChild(reference);
+    for (oAny* reference : BoardDetail::ContactRefsOf(element, this))
+      if (reference->Parent())
+        reference->Parent()->RemoveChild(reference);
   }
   if (oBoardGroup* group = child->ToBoardGroup())
     oBoardGroup::DeleteWithMembers(group);

@@ -128,6 +128,7 @@ oContact::oContact(const oContact& other)
       stop(other.stop),
       thermals(other.thermals),
       locked(other.locked),
+      referencedAgain(other.referencedAgain),
       x(other.x),
       y(other.y),
       name(other.name),
@@ -361,6 +362,7 @@ void oContact::CopyFrom(const oContact& other)
   // The attached list is the package's derived data of one contact: a copy has none.
   ClearAttachedWires();
   contactRef = other.contactRef;
+  referencedAgain = other.referencedAgain;
 }
 
 void oContact::ExchangeContact(oContact& other)
@@ -374,6 +376,7 @@ void oContact::ExchangeContact(oContact& other)
   std::swap(thermals, other.thermals);
   std::swap(locked, other.locked);
   std::swap(contactRef, other.contactRef);
+  std::swap(referencedAgain, other.referencedAgain);
 }
 
 void oContact::AttachWire(oAny* object)

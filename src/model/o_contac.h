@@ -60,7 +60,15 @@ public:
   void SetLockedFlag(bool on) { locked = on; }
   void SetCenter(int32_t ax, int32_t ay) { x = ax, y = ay; }
   oAny* GetContactRef() const { return contactRef; }
-  void SetContactRef(oAny* reference) { contactRef = reference; }
+  void SetContactRef(oAny* reference)
+  {
+    if (reference && contactRef && contactRef != reference)
+      referencedAgain = true;
+    contactRef = reference;
+  }
+  // Whether a reference ever took the contact over another one: it may then be held by
+  // more references than the one it points back at.
+  bool WasReferencedAgain() const { return referencedAgain; }
 
   // The screen label: the name and/or the signal's name, as the options ask; the
   // separator stands between the two when both are shown.
@@ -187,6 +195,7 @@ protected:
   bool stop = true;
   bool thermals = true;
   bool locked = false;
+  bool referencedAgain = false;
   int32_t x = 0;
   int32_t y = 0;
   QString name;

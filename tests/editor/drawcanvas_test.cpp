@@ -582,11 +582,21 @@ TEST(CanvasInput, CoordinateTextsAndTipPlacement)
 
 TEST(CanvasPainting, DirtyRectanglesMerge)
 {
+  // Rectangles apart from each other along a row, and their bounding box.
+  const auto row = [](size_t count) {
+    std::vector<QRect> rects;
+    for (size_t i = 0; i < count; ++i)
+      rects.push_back(QRect(int(i) * 20, 0, 10, 10));
+    return rects;
+  };
+  const size_t bound = cDrawWindow::MaxDirtyRects;
   struct Case {
     const char* what;
     std::vector<QRect> added;
     std::vector<QRect> list;
   } cases[] = {
+    {"apart up to the bound", row(bound), row(bound)},
+    {"one more gives the bounding box", row(bound + 1), {QRect(0, 0, int(bound) * 20 + 10, 10)}},
     {"contained", {QRect(0, 0, 100, 100), QRect(10, 10, 20, 20)}, {QRect(0, 0, 100, 100)}},
     {"apart", {QRect(0, 0, 10, 10), QRect(50, 50, 10, 10)}, {QRect(0, 0, 10, 10), QRect(50, 50, 10, 10)}},
     {"bridging two",
@@ -601,6 +611,24 @@ TEST(CanvasPainting, DirtyRectanglesMerge)
       board.canvas.AddDirtyRect(rect);
     EXPECT_EQ(board.canvas.GetDirtyList(), c.list) << c.what;
   }
+  // Thousands apart, in rows that the later ones cross: the list stays within the bound,
+  // its rectangles apart, and every one added lies inside one of them.
+  tCanvasBoard board(200, 200);
+  board.canvas.RenderPicture();
+  std::vector<QRect> added;
+  for (int i = 0; i < 5000; ++i) {
+    added.push_back(i % 7 == 6 ? QRect(i * 3, i % 50 * 20, 15, 400) : QRect(i * 20 % 9000, i / 450 * 20, 10, 10));
+    board.canvas.AddDirtyRect(added.back());
+    const std::vector<QRect>& list = board.canvas.GetDirtyList();
+    ASSERT_LE(list.size(), bound) << i;
+  }
+  const std::vector<QRect>& list = board.canvas.GetDirtyList();
+  for (size_t i = 0; i < list.size(); ++i)
+    for (size_t j = i + 1; j < list.size(); ++j)
+      EXPECT_FALSE(list[i].intersects(list[j])) << i << " " << j;
+  for (const QRect& rect : added)
+    EXPECT_TRUE(std::any_of(list.begin(), list.end(), [&](const QRect& entry) { return entry.contains(rect); }))
+      << rect.x() << " " << rect.y();
 }
 
 TEST(CanvasPainting, OverlaysLeaveTheBackBufferAlone)

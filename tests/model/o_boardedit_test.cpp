@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace BoardEditingTest;
 
 namespace {
@@ -825,5 +827,91 @@ TEST(BoardEditing, ASwapAcrossLayersTurnsCopperThatNoLongerFitsIntoAirwires)
     ASSERT_TRUE(found) << end.signal;
     EXPECT_TRUE(found->OneEnd() == end.to || found->OtherEnd() == end.to) << end.signal;
     EXPECT_EQ(found->layer, end.layer) << end.signal;
+  }
+}
+
+namespace {
+
+// Every contact reference of the board, "signal:element.pad", in board order: the walk
+// the deletion of an element no longer makes.
+QStringList AllContactNames(const oBoard* board)
+{
+  QStringList names;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetSignals())); oAny* signal = it.Current(); it.Next())
+    for (const QString& name : ContactNames(signal->ToSignal()))
+      names << signal->GetName() + QLatin1Char(':') + name;
+  return names;
+}
+
+QStringList Without(QStringList names, const QString& element)
+{
+  names.erase(std::remove_if(names.begin(), names.end(),
+                             [&](const QString& name) { return name.section(QLatin1Char(':'), 1).startsWith(element + '.'); }),
+              names.end());
+  return names;
+}
+
+} // namespace
+
+// Deleting an element takes out of the signals exactly the references to its contacts,
+// as a walk of every signal finds them, and undo and redo put them back and take them
+// again: references made by the file, moved to another signal, swapped onto another
+// contact, and those of a file that connects one contact to two signals (where the
+// contact points back at one of them only).
+TEST(BoardEditing, DeletingAnElementDropsTheReferencesOfItsContacts)
+{
+  const QString elements = Element("R1", "P2", 0, 0) + Element("R2", "P2", 10, 0) + Element("R3", "P2", 20, 10);
+  const QString twoSignals = QStringLiteral(
+      "<signal name=\"A\">\n<contactref element=\"R1\" pad=\"1\"/>\n<contactref element=\"R2\" pad=\"2\"/>\n</signal>\n"
+      "<signal name=\"B\">\n<contactref element=\"R1\" pad=\"2\"/>\n<contactref element=\"R3\" pad=\"1\"/>\n"
+      "<wire x1=\"2\" y1=\"0\" x2=\"8\" y2=\"0\" width=\"0.2\" layer=\"1\"/>\n</signal>\n");
+  const QString shared = QStringLiteral(
+      "<signal name=\"A\">\n<contactref element=\"R1\" pad=\"1\"/>\n<contactref element=\"R2\" pad=\"1\"/>\n</signal>\n"
+      "<signal name=\"B\">\n<contactref element=\"R1\" pad=\"1\"/>\n<contactref element=\"R3\" pad=\"1\"/>\n</signal>\n"
+      "<signal name=\"C\">\n<contactref element=\"R1\" pad=\"2\"/>\n<contactref element=\"R2\" pad=\"2\"/>\n</signal>\n");
+  const struct {
+    const char* what;
+    QString signalText;
+    // A step before the deletion.
+    std::function<void(tEditBoard&)> before;
+  } cases[] = {
+      {"as read", twoSignals, nullptr},
+      {"one moved to another signal", twoSignals,
+       [](tEditBoard& board) {
+         oContact* contact = board.Contact("R1", "1");
+         board.Step([&] { board.Board()->MoveTo(contact->GetContactRef(), board.Sig("B"), true); });
+       }},
+      {"one swapped onto the other contact", twoSignals,
+       [](tEditBoard& board) {
+         oContactRef* reference = board.Contact("R2", "2")->GetContactRef()->ToContactRef();
+         board.Step([&] { reference->SetContact(board.Contact("R2", "1"), QString()); });
+       }},
+      {"a contact in two signals", shared, nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tEditBoard board(EditBoard(elements, c.signalText));
+    ASSERT_TRUE(board.Board()) << board.loaded.report.toStdString();
+    if (c.before)
+      c.before(board);
+    const QStringList all = AllContactNames(board.Board());
+    ASSERT_TRUE(all.join(' ').contains(QLatin1String("R1."))) << all.join(' ').toStdString();
+    for (int round = 0; round < 2; ++round) {
+      SCOPED_TRACE(round);
+      board.Step([&] { board.Board()->RemoveChild(board.Elem("R1")); });
+      EXPECT_EQ(board.Elem("R1"), nullptr);
+      EXPECT_EQ(AllContactNames(board.Board()), Without(all, QStringLiteral("R1")));
+      board.Log().Undo(false);
+      ASSERT_NE(board.Elem("R1"), nullptr);
+      EXPECT_EQ(AllContactNames(board.Board()), all);
+      board.Log().Redo(false);
+      EXPECT_EQ(board.Elem("R1"), nullptr);
+      EXPECT_EQ(AllContactNames(board.Board()), Without(all, QStringLiteral("R1")));
+      board.Log().Undo(false);
+      EXPECT_EQ(AllContactNames(board.Board()), all);
+    }
+    // The other elements' references are theirs alone.
+    board.Step([&] { board.Board()->RemoveChild(board.Elem("R2")); });
+    EXPECT_EQ(AllContactNames(board.Board()), Without(all, QStringLiteral("R2")));
   }
 }
