@@ -1234,10 +1234,12 @@ bool oBoard::SplitSignalAfterDeletion(oSignal* signal)
     ++clusters;
   bool result = true;
   if (clusters == 2) {
+    // In the order the group lists them, each once: a long signal's part holds tens of
+    // thousands of items.
     std::vector<oAny*> members;
+    std::unordered_set<const oAny*> listed;
     for (const cOverlapItem* item = groups->next->items; item; item = item->next)
-      if (item->object && !item->object->ToPolygon() && !item->ownsCopy &&
-          std::find(members.begin(), members.end(), item->object) == members.end())
+      if (item->object && !item->object->ToPolygon() && !item->ownsCopy && listed.insert(item->object).second)
         members.push_back(item->object);
     FreeOverlapGroups(groups, model);
     groups = nullptr;
