@@ -185,6 +185,16 @@ bool cCommandTextMenu::TakeBarEntry(const QString& whole)
   return false;
 }
 
+bool cCommandTextMenu::TakeMenuEntry(const QString& whole)
+{
+  if (menuEntries < MaxMenuEntries) {
+    ++menuEntries;
+    return true;
+  }
+  ShowError(TR("More than %1 menu entries in MENU command\n\n%2").arg(MaxMenuEntries).arg(whole));
+  return false;
+}
+
 void cCommandTextMenu::AdjustIconSize()
 {
   QSize size;
@@ -201,6 +211,7 @@ int cCommandTextMenu::ParseMenuText(const QString& text, QMenu* menu)
     // Stored before parsing: a text with an error stays as the user gave it.
     KelvoRc.Set(NumberedKey(settingsPrefix, counter), text.isNull() ? QStringLiteral("") : text);
   }
+  menuEntries = 0;
   return ParseEntries(text, 0, menu);
 }
 
@@ -253,7 +264,7 @@ int cCommandTextMenu::ParseEntries(const QString& whole, int position, QMenu* me
           ShowError(TR("Menus nested more than %1 levels deep in MENU command\n\n%2").arg(MaxMenuDepth).arg(whole));
           return length;
         }
-        if (!menu && !TakeBarEntry(whole))
+        if (menu ? !TakeMenuEntry(whole) : !TakeBarEntry(whole))
           return length;
         QMenu* subMenu = AddSubMenu(iconName, title, menu);
         position = ParseEntries(whole, position, subMenu, depth + 1);
@@ -275,6 +286,8 @@ int cCommandTextMenu::ParseEntries(const QString& whole, int position, QMenu* me
     const QString commandText = collected.trimmed();
     if (commandText == QLatin1String("---")) {
       if (menu) {
+        if (!TakeMenuEntry(whole))
+          return length;
         menu->addSeparator();
       } else {
         if (!TakeBarEntry(whole))
@@ -285,7 +298,7 @@ int cCommandTextMenu::ParseEntries(const QString& whole, int position, QMenu* me
       if (label.isNull())
         label = commandText;
       if (!label.isEmpty() || !iconName.isEmpty() || !commandText.isEmpty()) {
-        if (!menu && !TakeBarEntry(whole))
+        if (menu ? !TakeMenuEntry(whole) : !TakeBarEntry(whole))
           return length;
         AddEntry(iconName, label, commandText, menu);
       }

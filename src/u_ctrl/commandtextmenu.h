@@ -73,6 +73,10 @@ public:
   // are neither shown nor stored. The toolkit's bar does work over all its entries for
   // each one added: tens of thousands took minutes.
   static constexpr int MaxBarEntries = 1000;
+  // The most entries, separators and sub-menus the drop-down menus of one text take; one
+  // more is refused with a message, where it stands, as for the bar. The toolkit's menu
+  // scans its entries for each one added: a text of 160,000 took seconds.
+  static constexpr int MaxMenuEntries = 10000;
   void AddDefaultTexts();
   // The bar's icons as large as the largest image of a button without text.
   void AdjustIconSize();
@@ -95,12 +99,17 @@ private:
   QMenu* AddSubMenu(const QString& iconName, const QString& title, QMenu* menu);
   // Whether the bar takes one more entry of the text; reports the bound once when not.
   bool TakeBarEntry(const QString& whole);
+  // Whether the drop-down menus of the text take one more entry; reports the bound
+  // when not.
+  bool TakeMenuEntry(const QString& whole);
   void AddPcbService();
 
   int counter = 0;
   // Entries on the bar since it was last cleared; the bound was reached.
   int barEntries = 0;
   bool barFull = false;
+  // Entries of drop-down menus in the text being read.
+  int menuEntries = 0;
   // The schematic's service entry ends the bar whatever the texts before took.
   bool addingService = false;
   QString settingsPrefix;

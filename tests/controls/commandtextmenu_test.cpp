@@ -379,6 +379,69 @@ TEST(CommandTextMenu, TheBarTakesEntriesUpToTheBoundAndRefusesOneMoreOnce)
   EXPECT_EQ(answers.Texts(), QStringList{tooMany.arg(bound).arg(QStringLiteral("E%1").arg(bound + 1))});
 }
 
+// The entries a menu holds, with those of its sub-menus and the sub-menus themselves.
+int MenuEntries(const QMenu* menu)
+{
+  int entries = 0;
+  for (const QAction* action : menu->actions())
+    entries += 1 + (action->menu() ? MenuEntries(action->menu()) : 0);
+  return entries;
+}
+
+// The drop-down menus of one text take entries, separators and sub-menus up to a bound,
+// in one menu or spread over several; one more is refused with a message naming the
+// text, as for the bar, and the rest of that text is dropped: what came before stays,
+// and so do the texts after it. The toolkit's menu scans its entries for each one it
+// takes: a sub-menu of 160,000 took seconds.
+TEST(CommandTextMenu, TheMenusOfATextTakeEntriesUpToTheBoundAndRefuseOneMore)
+{
+  cScopedPrefixes stored(TextPrefixes());
+  tIcons icons;
+  const int bound = cCommandTextMenu::MaxMenuEntries;
+  const QString tooMany = QStringLiteral("More than %1 menu entries in MENU command\n\n%2");
+  const auto menu = [](const QString& title, const QStringList& entries) {
+    return title + QLatin1Char('{') + entries.join(QLatin1Char('|')) + QLatin1Char('}');
+  };
+  const QString full = menu(QStringLiteral("S"), Entries(1, bound));
+  const QString oneMore = menu(QStringLiteral("S"), Entries(1, bound + 1));
+  const QString huge = menu(QStringLiteral("S"), Entries(1, 160000));
+  // Two menus and a separator: the second menu takes what the first left.
+  const QString spread = menu(QStringLiteral("S"), Entries(1, bound / 2)) + QLatin1Char('|') +
+                         menu(QStringLiteral("T"), Entries(1, bound / 2 - 1) << QStringLiteral("---")
+                                                                                << QStringLiteral("X"));
+  const QString nested = menu(QStringLiteral("S"), QStringList{menu(QStringLiteral("N"), Entries(1, bound))});
+  const struct {
+    const char* what;
+    QStringList texts;
+    QList<int> entries;  // of each button's menu
+    int sent;            // texts the entries send
+    QString refused;     // the text named in the message; null: no message
+  } cases[] = {
+    {"one menu up to the bound", {full}, {bound}, bound, QString()},
+    {"one entry more", {oneMore, QStringLiteral("B")}, {bound, 0}, bound + 1, oneMore},
+    {"160,000 entries", {huge}, {bound}, bound, huge},
+    {"two menus share the bound", {spread}, {bound / 2, bound / 2}, bound - 1, spread},
+    {"a sub-menu counts", {nested}, {bound}, bound - 1, nested},
+    {"each text has its own", {full, full}, {bound, bound}, 2 * bound, QString()},
+  };
+  tBoardWindow window;
+  cCommandTextMenu* bar = window->GetCommandTextMenu();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cMessageAnswers answers;
+    bar->SetTexts(c.texts);
+    QList<int> entries;
+    for (QAction* action : bar->actions()) {
+      auto* button = qobject_cast<QToolButton*>(bar->widgetForAction(action));
+      entries << (button && button->menu() ? MenuEntries(button->menu()) : 0);
+    }
+    EXPECT_EQ(entries, c.entries);
+    EXPECT_EQ(bar->GetTexts().size(), c.sent);
+    EXPECT_EQ(KelvoRc.GetList(QStringLiteral("Brd.MenuText.")).size(), c.texts.size());
+    EXPECT_EQ(answers.Texts(), c.refused.isNull() ? QStringList() : QStringList{tooMany.arg(bound).arg(c.refused)});
+  }
+}
+
 // MENU of 20,000 entries, as as many texts and as one text, beside MENU of as many as
 // the bar takes, both in this run: what lies beyond the bound costs next to nothing
 // (ratio near 1).
