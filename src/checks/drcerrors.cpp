@@ -455,8 +455,15 @@ void cDrcErrorHandler::PrepareError(cDrcPolygon* finding, int layer, oAny* first
   finding->m_weight = uint32_t(std::min<size_t>(finding->MeasureMemory(), UINT32_MAX));
 }
 
-QString cDrcErrorHandler::GetLeftOutText(int64_t leftOut) const
+QString cDrcErrorHandler::GetLeftOutText(int64_t leftOut, bool atLeast) const
 {
+  if (atLeast)
+    return TR("The error list is full: it holds %1 errors, at least %2 more were left out.\n"
+              "It holds at most maxErrors of the design rules (%3) and %4 MB of errors.")
+        .arg(GetErrorCount(false))
+        .arg(leftOut)
+        .arg(m_limit)
+        .arg(m_budget >> 20);
   return TR("The error list is full: it holds %1 errors, %2 more were left out.\n"
             "It holds at most maxErrors of the design rules (%3) and %4 MB of errors.")
       .arg(GetErrorCount(false))

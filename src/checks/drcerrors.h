@@ -225,8 +225,9 @@ public:
   // Findings a check refused on the list's behalf, knowing the list would be full by
   // the time it came to them.
   void CountLeftOut(int64_t count) { m_leftOut += count; }
-  // What a check tells the user when it left that many findings out of the full list.
-  QString GetLeftOutText(int64_t leftOut) const;
+  // What a check tells the user when it left that many findings out of the full list;
+  // atLeast: it stopped there, and more would have been left out.
+  QString GetLeftOutText(int64_t leftOut, bool atLeast = false) const;
   // Where the finding lies against the selected area: wholly outside (the list drops it
   // silently), wholly inside (it is listed unless the list is full) or across its edge
   // (only its made outline tells). Reads the area alone, which no check changes.

@@ -42,6 +42,10 @@ constexpr uint32_t kLivePairsCheckedFlag = 0x40000;
 // every object has every copy for a neighbour, and the turns then end in batches of
 // about this many, in their order, instead of all at once.
 constexpr size_t kLiveBatchNeighbours = size_t(1) << 22;
+// Once the full list has refused this many findings of one step, the step's check gives
+// up: a paste of many copies on one spot makes findings with the square of the copies,
+// and counting them all took an hour for a paste of thousands.
+constexpr int64_t kLiveLeftOutBound = 100000;
 // From this many tPlace and bPlace rectangles on, a package's rectangles are left out.
 constexpr int kLiveRectangleLimit = 50;
 // The layer numbers the neighbour rules name.
@@ -730,8 +734,9 @@ void cDRCObserver::ProcessChanges()
   try {
     // A paste of many copies on one spot makes findings with the square of their
     // number: what the full list refused is told, once for the step.
-    if (const int64_t leftOut = ProcessCollected(); leftOut > 0)
-      ShowMessage(mkWarning | mbOk, cDrcErrorHandler::Instance().GetLeftOutText(leftOut));
+    bool gaveUp = false;
+    if (const int64_t leftOut = ProcessCollected(gaveUp); leftOut > 0)
+      ShowMessage(mkWarning | mbOk, cDrcErrorHandler::Instance().GetLeftOutText(leftOut, gaveUp));
   } catch (const std::bad_alloc&) {
     cDrcErrorHandler::Instance().GiveBackReportRoom();
     for (oAny* object : m_turnObjects)
@@ -743,8 +748,9 @@ void cDRCObserver::ProcessChanges()
   }
 }
 
-int64_t cDRCObserver::ProcessCollected()
+int64_t cDRCObserver::ProcessCollected(bool& gaveUp)
 {
+  gaveUp = false;
   if (!m_drawing) {
     DropCollected();
     return 0;
@@ -764,6 +770,10 @@ int64_t cDRCObserver::ProcessCollected()
   cDrcErrorHandler& list = cDrcErrorHandler::Instance();
   list.SetLimit(m_rules->maxErrors);
   const int64_t leftOutBefore = list.GetLeftOutCount();
+  const auto givesUp = [&] {
+    gaveUp = gaveUp || (list.IsFull() && list.GetLeftOutCount() - leftOutBefore >= kLiveLeftOutBound);
+    return gaveUp;
+  };
   const int64_t reach = m_rules->GetMaxClearance();
   const int64_t reachOffDimension = LiveReachOffDimension(*m_rules);
 
@@ -890,13 +900,16 @@ int64_t cDRCObserver::ProcessCollected()
     left.resize(found.size());
     RunOnThreads(turns.size(), threads, sortOut);
     for (const tTurn& turn : turns)
-      finish(turn);
+      if (!givesUp())
+        finish(turn);
     turns.clear();
     found.clear();
   };
   // The objects that may carry the mark, for a processing that fails half way.
   m_turnObjects.clear();
   for (oAny* object : work) {
+    if (givesUp())
+      break;
     if (m_removedSet.contains(object))
       continue;
     const cLayerSet layers = NeighbourLayers(object);

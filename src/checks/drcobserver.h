@@ -156,8 +156,8 @@ private:
   // A visible errors window shows the list anew.
   void RefreshErrorsWindow();
   // ProcessChanges but for a failed allocation; the number of findings the full list
-  // left out.
-  int64_t ProcessCollected();
+  // left out, and whether the check gave up on the rest of the step for them.
+  int64_t ProcessCollected(bool& gaveUp);
   // The changes collected for the processing go, processed or not.
   void DropCollected();
 

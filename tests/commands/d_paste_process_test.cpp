@@ -135,6 +135,35 @@ TEST(PasteProcess, AnArrayOfCopiesOnOneSpotFillsTheListAndSaysHowManyItLeftOut)
   EXPECT_EQ(ReadFileBytes(found).trimmed(), QByteArray("300"));
 }
 
+// Three hundred copies on one spot make findings with the square of the copies, far more
+// than the list takes: the live check of the paste stops once it has left out a bound of
+// them and says "at least" so many more; the copies are all pasted and saved. It once
+// went on counting what it left out, for an hour at a paste of thousands.
+TEST(PasteProcess, TheLiveCheckOfAPasteStopsOnceTheFullListLeftOutABound)
+{
+  QTemporaryDir work, home;
+  ASSERT_TRUE(work.isValid() && home.isValid());
+  const QString board = work.filePath(QStringLiteral("design.brd"));
+  WriteFileBytes(board, ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd")));
+  WriteFileBytes(work.filePath(QStringLiteral("few.dru")), "maxErrors = 300\n");
+  const QString pasted = work.filePath(QStringLiteral("pasted.brd"));
+  const cProcessResult paste = PasteProcessTest::RunWithinMemory(
+      QStringLiteral("DRC MERGE '%1'; GRID MM 1; GROUP ALL; COPY; PASTE @array@ 300 1 1 0 (60 60); WRITE '@%2'; QUIT")
+          .arg(work.filePath(QStringLiteral("few.dru")), pasted),
+      board, home.path(), 300000);
+  EXPECT_EQ(paste.exitCode, 0) << paste.standardError.constData();
+  const QString said = QString::fromLocal8Bit(paste.standardOutput + paste.standardError);
+  static const QRegularExpression atLeast(
+      QStringLiteral("The error list is full: it holds (\\d+) errors, at least (\\d+) more were left out."));
+  const QRegularExpressionMatch match = atLeast.match(said);
+  ASSERT_TRUE(match.hasMatch()) << said.toStdString();
+  EXPECT_EQ(match.captured(1).toInt(), 300);
+  EXPECT_GE(match.captured(2).toInt(), 100000);
+  const QString saved = QString::fromUtf8(ReadFileBytes(pasted));
+  EXPECT_EQ(PasteProcessTest::CountOf(saved, QStringLiteral("<element ")), 2 + 300 * 2) << "the board and its copies";
+  EXPECT_DESIGN_FILE_READS(pasted);
+}
+
 // An array whose copies would hold more objects than one paste may make is refused
 // before anything is copied, with the numbers; the board stays as it was.
 TEST(PasteProcess, AnArrayOfTooManyObjectsIsRefused)
