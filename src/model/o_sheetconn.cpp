@@ -526,10 +526,10 @@ bool oSheet::ConnectNetToPins(oNet* net)
       if (segment->Parent() != net)
         continue;
       for (oPin* pin : PinsOf(instance)) {
-        if (FindPinRef(instance, pin))
-          continue;
+        // The place first: a pin reference is looked for through the whole sheet, and a
+        // move of every part asked that for every pin against every net.
         const tPoint point = PinPoint(pin, instance);
-        if (!segment->FindObjectAt(point.x, point.y))
+        if (!segment->FindObjectAt(point.x, point.y) || FindPinRef(instance, pin))
           continue;
         AddPinRef(segment, instance, pin);
         segment->SplitWiresAt(cLayerSet(kNetLayer), point.x, point.y, 0);

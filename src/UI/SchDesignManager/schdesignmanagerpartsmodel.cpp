@@ -12,6 +12,7 @@
 #include "model/o_part.h"
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
+#include "model/objecttypes.h"
 
 #include <QItemSelectionModel>
 #include <QStandardItem>
@@ -64,47 +65,77 @@ void cSchDesignManagerPartsModel::SetCells(int row, const QStringList& texts)
   }
 }
 
-void cSchDesignManagerPartsModel::FillInstanceRow(int row, oInstance* instance)
+QStringList cSchDesignManagerPartsModel::InstanceTexts(const oInstance* instance)
 {
-  SetTypeCell(row, instance);
   const oPart* part = instance->GetPart();
   const oLibrary* library = part ? part->GetLibrary() : nullptr;
   const oDevice* device = part ? part->GetDevice() : nullptr;
   const oPackage* package = device ? device->GetPackage() : nullptr;
   const oGate* gate = instance->GetGate();
-  SetCells(row, {instance->GetName(), part ? part->GetValue() : QString(),
-                 library ? OrNoValue(library->GetName()) : NoValueText(),
-                 device ? OrNoValue(device->GetName()) : NoValueText(), gate ? OrNoValue(gate->GetName()) : NoValueText(),
-                 package ? OrNoValue(package->GetName()) : NoValueText(), SheetNameOf(instance), QString()});
+  return {instance->GetName(),
+          part ? part->GetValue() : QString(),
+          library ? OrNoValue(library->GetName()) : NoValueText(),
+          device ? OrNoValue(device->GetName()) : NoValueText(),
+          gate ? OrNoValue(gate->GetName()) : NoValueText(),
+          package ? OrNoValue(package->GetName()) : NoValueText(),
+          SheetNameOf(instance),
+          QString()};
+}
+
+QStringList cSchDesignManagerPartsModel::ModInstTexts(const oModInst* instance)
+{
+  const oModule* module = instance->GetModule();
+  const QString moduleName = module ? module->GetName() : QString();
+  return {instance->GetName(), moduleName,          NoValueText(), NoValueText(), NoValueText(), NoValueText(),
+          SheetNameOf(instance), moduleName};
+}
+
+void cSchDesignManagerPartsModel::FillInstanceRow(int row, oInstance* instance)
+{
+  SetTypeCell(row, instance);
+  SetCells(row, InstanceTexts(instance));
   RegisterObject(index(row, 0), instance);
 }
 
 void cSchDesignManagerPartsModel::FillModInstRow(int row, oModInst* instance)
 {
   SetTypeCell(row, instance);
-  const oModule* module = instance->GetModule();
-  const QString moduleName = module ? module->GetName() : QString();
-  SetCells(row, {instance->GetName(), moduleName, NoValueText(), NoValueText(), NoValueText(), NoValueText(),
-                 SheetNameOf(instance), moduleName});
+  SetCells(row, ModInstTexts(instance));
   RegisterObject(index(row, 0), instance);
+}
+
+void cSchDesignManagerPartsModel::AppendRow(oAny* object, const QStringList& texts)
+{
+  // The row is made whole and goes in at once: filled cell by cell under the sorting
+  // proxy, every cell sorted the list again, and a paste of hundreds of parts took
+  // minutes.
+  QList<QStandardItem*> cells;
+  auto* type = new QStandardItem;
+  const QString name = GetObjectTypeName(object->GetTypeId());
+  type->setData(name, Qt::EditRole);
+  type->setData(name, Qt::ToolTipRole);
+  type->setData(name, UserRole::SortRole);
+  type->setData(GetObjectTypeIcon(object->GetTypeId()), Qt::DecorationRole);
+  RegisterRowItem(type, object);
+  cells << type;
+  for (const QString& text : texts) {
+    auto* cell = new QStandardItem;
+    cell->setData(text, Qt::EditRole);
+    cells << cell;
+  }
+  appendRow(cells);
 }
 
 void cSchDesignManagerPartsModel::AddInstance(oInstance* instance)
 {
-  if (!instance)
-    return;
-  const int row = rowCount();
-  insertRow(row);
-  FillInstanceRow(row, instance);
+  if (instance)
+    AppendRow(instance, InstanceTexts(instance));
 }
 
 void cSchDesignManagerPartsModel::AddModInst(oModInst* instance)
 {
-  if (!instance)
-    return;
-  const int row = rowCount();
-  insertRow(row);
-  FillModInstRow(row, instance);
+  if (instance)
+    AppendRow(instance, ModInstTexts(instance));
 }
 
 void cSchDesignManagerPartsModel::AddSheetContent(oSheet* sheet)

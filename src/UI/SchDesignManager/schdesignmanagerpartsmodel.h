@@ -29,6 +29,10 @@ private:
   void AddSheetContent(oSheet* sheet);
   void AddAllSheets(oSchematic* schematic);
   void SetCells(int row, const QStringList& texts);
+  // The texts of columns 1 on of an instance's row.
+  static QStringList InstanceTexts(const oInstance* instance);
+  static QStringList ModInstTexts(const oModInst* instance);
+  void AppendRow(oAny* object, const QStringList& texts);
 
   // The sheets this fill has listed: a sheet chosen through two rows is listed once.
   std::unordered_set<const oSheet*> listedSheets;

@@ -84,6 +84,23 @@ bool MultiColumnFilterProxyModel::filterAcceptsRow(int sourceRow, const QModelIn
   return false;
 }
 
+const QCollator& MultiColumnFilterProxyModel::Collator() const
+{
+  // The "C" locale of a bare Linux environment has no collation rules, under which Qt
+  // ignores the numeric mode; English rules give the order users expect there.
+  QLocale locale;
+  if (locale.language() == QLocale::C)
+    locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  if (!collator || collatorLocale != locale || collatorCase != sortCaseSensitivity()) {
+    collator = std::make_unique<QCollator>(locale);
+    collator->setCaseSensitivity(sortCaseSensitivity());
+    collator->setNumericMode(true);
+    collatorLocale = locale;
+    collatorCase = sortCaseSensitivity();
+  }
+  return *collator;
+}
+
 bool MultiColumnFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
   const int role = SortRoleForColumn(left.column());
@@ -98,14 +115,7 @@ bool MultiColumnFilterProxyModel::lessThan(const QModelIndex& left, const QModel
   }
   const QString first = a.toString();
   const QString second = b.toString();
-  // The "C" locale of a bare Linux environment has no collation rules, under which Qt
-  // ignores the numeric mode; English rules give the order users expect there.
-  QLocale locale;
-  if (locale.language() == QLocale::C)
-    locale = QLocale(QLocale::English, QLocale::UnitedStates);
-  QCollator collator(locale);
-  collator.setCaseSensitivity(sortCaseSensitivity());
-  collator.setNumericMode(true);
+  const QCollator& collator = Collator();
   if (const auto* pinned = qobject_cast<const KelvoBaseModelClass*>(sourceModel())) {
     const bool firstFirst = pinned->IsSortedFirst(first);
     const bool secondFirst = pinned->IsSortedFirst(second);

@@ -5,8 +5,12 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCollator>
+#include <QLocale>
 #include <QModelIndexList>
 #include <QSortFilterProxyModel>
+
+#include <memory>
 
 class MultiColumnFilterProxyModel : public QSortFilterProxyModel {
   Q_OBJECT
@@ -33,6 +37,12 @@ private:
   bool ColumnFiltered(int column) const;
 
   QByteArray columnFlags;
+  // The collator of the comparisons, made again only when the locale or the case
+  // sensitivity changed: one made for every comparison was nearly all of a sort.
+  const QCollator& Collator() const;
+  mutable std::unique_ptr<QCollator> collator;
+  mutable QLocale collatorLocale;
+  mutable Qt::CaseSensitivity collatorCase = Qt::CaseSensitive;
 };
 
 // A list's proxy that its view gives up: it stops emitting and stops following its
