@@ -173,12 +173,27 @@ oNet* oSheet::FindNet(const QString& name) const
 
 oInstance* oSheet::FindInstanceByName(const QString& partName, const QString& gateName) const
 {
-  for (cObjectListIterator it(const_cast<cObjectList&>(m_instances)); oAny* object = it.Current(); it.Next()) {
-    oInstance* instance = object->ToInstance();
-    if (instance->GetPart() && instance->GetGate() && instance->GetPart()->GetName() == partName &&
-        instance->GetGate()->GetName() == gateName)
-      return instance;
+  const auto named = [&](const oInstance* instance) {
+    return instance->GetPart() && instance->GetGate() && instance->GetPart()->GetName() == partName &&
+           instance->GetGate()->GetName() == gateName;
+  };
+  const auto keyOf = [](const QString& part, const QString& gate) { return part + QChar(0x1F) + gate; };
+  if (m_instanceIndexOf != m_instancesChanged) {
+    m_instanceIndex.clear();
+    for (cObjectListIterator it(const_cast<cObjectList&>(m_instances)); oAny* object = it.Current(); it.Next()) {
+      const oInstance* instance = object->ToInstance();
+      if (instance->GetPart() && instance->GetGate())
+        m_instanceIndex.emplace(keyOf(instance->GetPart()->GetName(), instance->GetGate()->GetName()), object);
+    }
+    m_instanceIndexOf = m_instancesChanged;
   }
+  if (const auto found = m_instanceIndex.find(keyOf(partName, gateName)); found != m_instanceIndex.end())
+    if (m_instances.Contains(found->second) && named(found->second->ToInstance()))
+      return found->second->ToInstance();
+  // A part or gate renamed since the index was made.
+  for (cObjectListIterator it(const_cast<cObjectList&>(m_instances)); oAny* object = it.Current(); it.Next())
+    if (named(object->ToInstance()))
+      return object->ToInstance();
   return nullptr;
 }
 
@@ -941,6 +956,8 @@ void oSheet::Exchange(oAny* other)
   m_nets.Swap(sheet->m_nets);
   m_modInsts.Swap(sheet->m_modInsts);
   m_sheetGroups.Swap(sheet->m_sheetGroups);
+  ++m_instancesChanged;
+  ++sheet->m_instancesChanged;
 }
 
 cObjectList* oSheet::FindList(const oAny* object)

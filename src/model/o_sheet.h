@@ -8,7 +8,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -350,6 +352,13 @@ private:
   cObjectList m_modInsts;
   cObjectList m_sheetGroups;
   QStringList* m_pinJoinLog = nullptr;
+  // FindInstanceByName's index of the instances by part and gate name, the first of
+  // each in the list, made again when instances came or went; a hit is checked against
+  // the list and the names, a miss walks the list: a read of thousands of pin
+  // references walked it for each.
+  mutable std::unordered_map<QString, oAny*> m_instanceIndex;
+  mutable uint64_t m_instanceIndexOf = 0;
+  uint64_t m_instancesChanged = 1;
   // The owner's empty selectable groups, gathered again whenever the lists are asked
   // for: without members they have no sheet group and would be reachable nowhere.
   cLentObjectList m_emptyGroups;

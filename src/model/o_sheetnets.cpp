@@ -783,6 +783,8 @@ bool oSheet::ArePointsFreeOfNets(const std::vector<tPoint>& points) const
 void oSheet::AfterChildInserted(oAny* child)
 {
   oEditable::AfterChildInserted(child);
+  if (child->ToInstance())
+    ++m_instancesChanged;
   if (child->ToModInst())
     SheetNets::Post(this, peModInstAdded, child);
   // Inside an edit only: undo and redo give the links back with the events that made
@@ -839,6 +841,8 @@ void oSheet::BeforeChildRemoved(oAny* child)
 void oSheet::AfterChildRemoved(oAny* child)
 {
   oEditable::AfterChildRemoved(child);
+  if (child->ToInstance())
+    ++m_instancesChanged;
 }
 
 int oSheet::DeleteInstance(oInstance* instance, int single, bool wholePart)
