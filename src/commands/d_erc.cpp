@@ -34,6 +34,7 @@
 #include "UI/ControlPanel/u_panel.h"
 
 #include <QList>
+#include <QScopeGuard>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -41,6 +42,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -86,10 +88,48 @@ QList<oPin*> PinsOfGate(const oGate* gate)
   return symbol ? symbol->GetPins() : QList<oPin*>();
 }
 
+// The segment of each pin reference of a sheet, the first a walk of the sheet's nets
+// meets, as the sheet finds it; made once for each sheet a run asks about, which changes
+// no net. Asked of the sheet, every pin walked every net of it.
+class cPinSegments
+{
+public:
+  const oSegment* Find(const oSheet* sheet, const oInstance* instance, const oPin* pin)
+  {
+    auto [entry, added] = sheets.try_emplace(sheet);
+    tTable& table = entry->second;
+    if (added)
+      ForEachListed(const_cast<oSheet*>(sheet)->GetNets(), [&](oAny* net) {
+        ForEachListed(net->ToNet()->GetChildren(), [&](oAny* segment) {
+          ForEachListed(segment->ToSegment()->GetChildren(), [&](oAny* child) {
+            if (const oPinRef* reference = child->ToPinRef())
+              table.try_emplace({reference->GetInstance(), reference->GetPin()}, segment->ToSegment());
+          });
+        });
+      });
+    const auto found = table.find({instance, pin});
+    return found == table.end() ? nullptr : found->second;
+  }
+
+private:
+  struct tKeyHash {
+    size_t operator()(const std::pair<const void*, const void*>& key) const
+    {
+      return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
+    }
+  };
+  using tTable = std::unordered_map<std::pair<const void*, const void*>, const oSegment*, tKeyHash>;
+  std::unordered_map<const oSheet*, tTable> sheets;
+};
+
+cPinSegments* runPinSegments = nullptr;
+
 // The net segment that refers to the pin of the placed gate on the gate's own sheet.
 const oSegment* SegmentOfPin(const oInstance* instance, const oPin* pin)
 {
   const oSheet* sheet = instance ? instance->GetSheet() : nullptr;
+  if (sheet && runPinSegments)
+    return runPinSegments->Find(sheet, instance, pin);
   return sheet ? sheet->FindSegmentOfPinRef(instance, pin) : nullptr;
 }
 
@@ -233,6 +273,9 @@ void cCmdErc::Finish()
   // What the user cleared before is no reason to hide what this run finds.
   list.SetClearedByUser(false);
   cBusyCursor busy;
+  cPinSegments pinSegments;
+  runPinSegments = &pinSegments;
+  const auto endOfRun = qScopeGuard([] { runPinSegments = nullptr; });
   auto supplies = std::make_unique<SheetSupplyList>(schematic);
   runSupplies = supplies.get();
   CollectGateInstances(schematic);
@@ -858,6 +901,47 @@ void cCmdErc::CheckNets(const oSchematicBase* base, SheetSupplyList& supplies)
   names.removeDuplicates();
   names = SortNatural(names);
 
+  // Power pins no wire reaches join the net their supply name stands for on their sheet:
+  // counted once for every name, and the nets of each name found through a table; asked
+  // for each name, both walked the whole schematic.
+  QHash<QString, int> implicitPins;
+  ForEachListed(base->GetParts(), [&](oAny* object) {
+    const oPart* part = object->ToPart();
+    const oDeviceSet* deviceSet = part->GetDeviceSet();
+    if (!deviceSet)
+      return;
+    bool partSheetKnown = false;
+    const oSheet* partSheet = nullptr;
+    ForEachListed(deviceSet->GetGates(), [&](oAny* gateObject) {
+      const oGate* gate = gateObject->ToGate();
+      const oInstance* instance = FindGateInstance(base, part, gate);
+      const oSheet* sheet = instance ? instance->GetSheet() : nullptr;
+      if (!instance) {
+        if (!partSheetKnown) {
+          partSheet = base->FindSheetOfPart(part, nullptr);
+          partSheetKnown = true;
+        }
+        sheet = partSheet;
+      }
+      if (!sheet)
+        return;
+      for (const oPin* pin : PinsOfGate(gate)) {
+        const bool implicit =
+            instance ? supplies.IsImplicitSupplyPin(instance, pin) : IsPowerPin(part, gate, pin);
+        if (implicit)
+          ++implicitPins[supplies.GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName())];
+      }
+    });
+  });
+
+  std::vector<QHash<QString, const oNet*>> netsByName;
+  ForEachListed(base->GetSheets(), [&](oAny* sheetObject) {
+    QHash<QString, const oNet*>& table = netsByName.emplace_back();
+    ForEachListed(sheetObject->ToSheet()->GetNets(), [&](oAny* net) {
+      if (!table.contains(net->GetName()))
+        table.insert(net->GetName(), net->ToNet());
+    });
+  });
   const oModule* module = base->ToModule();
   for (const QString& name : names) {
     int pinCount[pdSup + 1] = {};
@@ -873,9 +957,10 @@ void cCmdErc::CheckNets(const oSchematicBase* base, SheetSupplyList& supplies)
             }
       });
     };
+    size_t sheetIndex = 0;
     ForEachListed(base->GetSheets(), [&](oAny* sheetObject) {
       oSheet* sheet = sheetObject->ToSheet();
-      if (const oNet* net = sheet->FindNet(name))
+      if (const oNet* net = netsByName[sheetIndex++].value(name))
         ForEachListed(net->GetChildren(), [&](oAny* segment) {
           ForEachListed(segment->ToStructured()->GetChildren(), [&](oAny* child) {
             if (const oPinRef* reference = child->ToPinRef()) {
@@ -895,37 +980,10 @@ void cCmdErc::CheckNets(const oSchematicBase* base, SheetSupplyList& supplies)
       });
     });
 
-    // Power pins no wire reaches join the net their supply name stands for on their sheet.
-    ForEachListed(base->GetParts(), [&](oAny* object) {
-      const oPart* part = object->ToPart();
-      const oDeviceSet* deviceSet = part->GetDeviceSet();
-      if (!deviceSet)
-        return;
-      bool partSheetKnown = false;
-      const oSheet* partSheet = nullptr;
-      ForEachListed(deviceSet->GetGates(), [&](oAny* gateObject) {
-        const oGate* gate = gateObject->ToGate();
-        const oInstance* instance = FindGateInstance(base, part, gate);
-        const oSheet* sheet = instance ? instance->GetSheet() : nullptr;
-        if (!instance) {
-          if (!partSheetKnown) {
-            partSheet = base->FindSheetOfPart(part, nullptr);
-            partSheetKnown = true;
-          }
-          sheet = partSheet;
-        }
-        if (!sheet)
-          return;
-        for (const oPin* pin : PinsOfGate(gate)) {
-          const bool implicit =
-              instance ? supplies.IsImplicitSupplyPin(instance, pin) : IsPowerPin(part, gate, pin);
-          if (implicit && supplies.GetSupplyNetName(sheet->GetNumber(), pin->GetDisplayName()) == name) {
-            ++pinCount[pdPwr];
-            ++pins;
-          }
-        }
-      });
-    });
+    if (const int implicit = implicitPins.value(name)) {
+      pinCount[pdPwr] += implicit;
+      pins += implicit;
+    }
 
     const oPort* modulePort = module ? module->FindPort(name) : nullptr;
     if (modulePort) {

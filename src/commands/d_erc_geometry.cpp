@@ -32,6 +32,11 @@
 #include <utility>
 #include <vector>
 
+namespace ErcCommandDetail {
+// The segment of the pin's reference on the gate's sheet, through the run's table.
+const oSegment* SegmentOfPin(const oInstance* instance, const oPin* pin);
+} // namespace ErcCommandDetail
+
 namespace ErcGeometryDetail {
 
 // The junction dot diameter the junction test grows a wire by (1.016 mm).
@@ -273,7 +278,7 @@ void cCmdErc::CheckPinOverlaps(const oSchematicBase* base)
         pin->ApplyPlacement(frame);
         line.second = frame.TransformPoint(tPoint(oPin::LineLength(pin->GetLength()), 0));
         line.owner = instance;
-        const oSegment* segment = sheet->FindSegmentOfPinRef(instance, pin);
+        const oSegment* segment = ErcCommandDetail::SegmentOfPin(instance, pin);
         line.connection = segment ? segment->GetNet() : nullptr;
         line.box.Set(line.first.x, line.first.y, line.second.x, line.second.y);
         lines.push_back(line);
