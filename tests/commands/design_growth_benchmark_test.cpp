@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -32,6 +33,9 @@ struct tRow {
   QString baseCommands = QStringLiteral("QUIT");
   // Files the run needs beside the design.
   std::function<void(const QString& folder, int size)> prepare;
+  // The design the load's run reads instead of the row's, for a row that measures the
+  // load itself.
+  std::function<QByteArray()> baseDesign;
   // The run's arguments when it is no -C run of the commands.
   std::function<QStringList(const QString& file)> arguments;
 };
@@ -51,7 +55,12 @@ void RunRow(const tRow& row)
     ASSERT_TRUE(WriteFileBytes(file, row.design(size)));
     if (row.prepare)
       row.prepare(folder.path(), size);
-    const tRunFigures load = RunMeasured({QStringLiteral("-C"), row.baseCommands, file}, folder.path());
+    QString baseFile = file;
+    if (row.baseDesign) {
+      baseFile = folder.filePath(QStringLiteral("base-") + row.fileName);
+      ASSERT_TRUE(WriteFileBytes(baseFile, row.baseDesign()));
+    }
+    const tRunFigures load = RunMeasured({QStringLiteral("-C"), row.baseCommands, baseFile}, folder.path());
     const QString commands = row.commands.contains(QLatin1String("%1")) ? row.commands.arg(size) : row.commands;
     const QStringList arguments = row.arguments ? row.arguments(file) : QStringList{QStringLiteral("-C"), commands, file};
     const tRunFigures run = RunMeasured(arguments, folder.path(), kRunLimitSeconds);
@@ -98,6 +107,7 @@ TEST(DesignGrowthBenchmark, DISABLED_BoardRatsnestAndCamWithPours)
           QStringLiteral("RATSNEST; QUIT"), {2000, 4000, 8000}});
   tRow cam{"board of n units, a pour every 20th: CAM job of two layers (see the peak)", design,
            QStringLiteral("b.brd"), QString(), {2000, 4000, 8000}};
+  cam.prepare = [](const QString& folder, int) { QDir().mkpath(folder + QStringLiteral("/out")); };
   cam.arguments = [](const QString& file) {
     return QStringList{QStringLiteral("-X"), QStringLiteral("-dCAMJOB"), QStringLiteral("-j"),
                        QStringLiteral(KELVO_TEST_DATA_DIR "/../src/cam_ui/job_templates/template_2_layer.cam"),
@@ -127,8 +137,10 @@ TEST(DesignGrowthBenchmark, DISABLED_SplitOfALongSignal)
 
 TEST(DesignGrowthBenchmark, DISABLED_SchematicLoadAndErc)
 {
-  RunRow({"schematic of n parts: load (QUIT against a schematic of 100 parts)", SchematicOfParts,
-          QStringLiteral("s.sch"), QStringLiteral("QUIT"), {2500, 5000, 10000, 20000}});
+  tRow load{"schematic of n parts: load (QUIT, against QUIT of a schematic of 100 parts)", SchematicOfParts,
+            QStringLiteral("s.sch"), QStringLiteral("QUIT"), {2500, 5000, 10000, 20000}};
+  load.baseDesign = [] { return SchematicOfParts(100); };
+  RunRow(load);
   RunRow({"schematic of n parts: ERC", SchematicOfParts, QStringLiteral("s.sch"), QStringLiteral("ERC; QUIT"),
           {2500, 5000, 10000}});
 }
