@@ -61,7 +61,9 @@ void RunRow(const tRow& row)
       ASSERT_TRUE(WriteFileBytes(baseFile, row.baseDesign()));
     }
     const tRunFigures load = RunMeasured({QStringLiteral("-C"), row.baseCommands, baseFile}, folder.path());
-    const QString commands = row.commands.contains(QLatin1String("%1")) ? row.commands.arg(size) : row.commands;
+    QString commands = row.commands.contains(QLatin1String("%1")) ? row.commands.arg(size) : row.commands;
+    // SCRIPT reads a file named without a folder from the program's own folders.
+    commands.replace(QLatin1String("@FOLDER@"), folder.path());
     const QStringList arguments = row.arguments ? row.arguments(file) : QStringList{QStringLiteral("-C"), commands, file};
     const tRunFigures run = RunMeasured(arguments, folder.path(), kRunLimitSeconds);
     EXPECT_TRUE(load.ended && load.exitCode == 0) << load.output.constData();
@@ -148,7 +150,7 @@ TEST(DesignGrowthBenchmark, DISABLED_SchematicLoadAndErc)
 TEST(DesignGrowthBenchmark, DISABLED_MenuOfManyEntries)
 {
   tRow row{"MENU of one sub-menu of n entries from a script", [](int) { return TestData("design.brd"); },
-           QStringLiteral("design.brd"), QStringLiteral("SCRIPT 'menu.scr'; QUIT"), {20000, 40000, 80000, 160000}};
+           QStringLiteral("design.brd"), QStringLiteral("SCRIPT '@FOLDER@/menu.scr'; QUIT"), {20000, 40000, 80000, 160000}};
   row.prepare = [](const QString& folder, int size) {
     QByteArray text = "MENU 'S { b0";
     for (int i = 1; i <= size; ++i)
