@@ -36,7 +36,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -519,17 +521,44 @@ bool oSheet::ConnectPin(oInstance* instance, oPin* pin, oSegment* segment, int32
 bool oSheet::ConnectNetToPins(oNet* net)
 {
   using namespace SheetConnections;
+  // A move of every part asks this for every net: a pin is tried against a segment only
+  // where it lies within a unit of the box of the segment's wires and junctions, which
+  // the joining does not grow, and its reference is looked for through the whole sheet
+  // only where it lies on one of them.
+  struct tBox {
+    int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
+    void Add(int64_t x, int64_t y)
+    {
+      minX = std::min(minX, x - 1), minY = std::min(minY, y - 1);
+      maxX = std::max(maxX, x + 1), maxY = std::max(maxY, y + 1);
+    }
+    bool Holds(const tPoint& p) const { return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY; }
+  };
+  std::unordered_map<const oSegment*, tBox> boxes;
+  const auto boxOf = [&boxes](const oSegment* segment) -> const tBox& {
+    auto [entry, added] = boxes.try_emplace(segment);
+    if (added)
+      for (oAny* child : ListOf(segment->GetChildren())) {
+        if (const oWire* wire = child->ToWire()) {
+          entry->second.Add(wire->x1, wire->y1);
+          entry->second.Add(wire->x2, wire->y2);
+        } else if (const oJunction* junction = child->ToJunction()) {
+          entry->second.Add(junction->x, junction->y);
+        }
+      }
+    return entry->second;
+  };
   for (oAny* object : ListOf(m_instances)) {
     oInstance* instance = object->ToInstance();
+    std::vector<std::pair<oPin*, tPoint>> pins;
+    for (oPin* pin : PinsOf(instance))
+      pins.emplace_back(pin, PinPoint(pin, instance));
     for (oAny* segmentObject : ListOf(net->GetChildren())) {
       oSegment* segment = segmentObject->ToSegment();
       if (segment->Parent() != net)
         continue;
-      for (oPin* pin : PinsOf(instance)) {
-        // The place first: a pin reference is looked for through the whole sheet, and a
-        // move of every part asked that for every pin against every net.
-        const tPoint point = PinPoint(pin, instance);
-        if (!segment->FindObjectAt(point.x, point.y) || FindPinRef(instance, pin))
+      for (const auto& [pin, point] : pins) {
+        if (!boxOf(segment).Holds(point) || !segment->FindObjectAt(point.x, point.y) || FindPinRef(instance, pin))
           continue;
         AddPinRef(segment, instance, pin);
         segment->SplitWiresAt(cLayerSet(kNetLayer), point.x, point.y, 0);
