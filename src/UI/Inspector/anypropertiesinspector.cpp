@@ -207,15 +207,13 @@ void cInspectorDesignChangeObserver::OnObjectsSelected(const std::vector<oAny*>&
   ForgetSelectedOwners();
 }
 
-void cInspectorDesignChangeObserver::OnObjectDeselected(oAny*)
-{
-  ForgetSelectedOwners();
-}
+// The owners gathered stay: a deselection only takes owners away, and one that stays
+// gathered costs at most a refresh the step did not need. A group delete deselects each
+// object before it goes, and gathering the owners anew for each took the square of the
+// group.
+void cInspectorDesignChangeObserver::OnObjectDeselected(oAny*) {}
 
-void cInspectorDesignChangeObserver::OnObjectsDeselected(const std::vector<oAny*>&)
-{
-  ForgetSelectedOwners();
-}
+void cInspectorDesignChangeObserver::OnObjectsDeselected(const std::vector<oAny*>&) {}
 
 void cInspectorDesignChangeObserver::Enable()
 {
