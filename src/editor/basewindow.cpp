@@ -446,12 +446,18 @@ void cBaseWindow::closeEvent(QCloseEvent* event)
 
 void cBaseWindow::LeaveProgram()
 {
-  for (cBaseWindow* window : Windows())
-    if (window->kind == wkControlPanel) {
-      window->close();
-      return;
-    }
-  QApplication::closeAllWindows();
+  // Picked in a window's menu, this runs inside that menu's click, and closing the panel
+  // deletes every other window at once: this window and its menu would be gone under
+  // the toolkit's code still handling the click, which then writes to freed memory. The
+  // close waits for the loop, where no window is busy with an event.
+  QTimer::singleShot(0, qApp, [] {
+    for (cBaseWindow* window : Windows())
+      if (window->kind == wkControlPanel) {
+        window->close();
+        return;
+      }
+    QApplication::closeAllWindows();
+  });
 }
 
 void CloseAllNumberedWindows()

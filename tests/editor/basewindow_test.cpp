@@ -527,11 +527,17 @@ TEST(BaseWindow, LeavingTheProgramClosesTheControlPanelFirst)
   tWindow panel(wkControlPanel, QStringLiteral("Control Panel"), true);
   editor.show();
   panel.show();
+  // Picked in a window's menu, the close waits for the loop: the window that asked is
+  // still busy with the click.
   editor.LeaveProgram();
+  EXPECT_TRUE(panel.isVisible());
+  QCoreApplication::processEvents();
   EXPECT_FALSE(panel.isVisible());
   EXPECT_TRUE(editor.isVisible()) << "the control panel's close handles the others";
   EXPECT_FALSE(cBaseWindow::GetWindowList().contains(&panel));
   editor.LeaveProgram();
+  EXPECT_TRUE(editor.isVisible());
+  QCoreApplication::processEvents();
   EXPECT_FALSE(editor.isVisible()) << "without control panel every window closes";
 }
 
