@@ -478,9 +478,10 @@ TEST(UserPrograms, TheCamBillOfMaterialsIsWrittenByTheShippedProgram)
   // project's parts carry, are no purchasing data.
   ASSERT_TRUE(ReadFileBytes(project.Schematic()).contains("<attribute name=\"SPICEMODEL\""));
   EXPECT_FALSE(lines.join(QLatin1Char('\n')).contains(QStringLiteral("SPICE"))) << qPrintable(lines[2]);
-  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Partlist exported from ")) &&
-              lines[0].contains(QStringLiteral("led-driver.sch")))
-      << qPrintable(lines[0]);
+  // The schematic by its file name alone: the list goes to the assembler, and the
+  // folder it lies in on this machine is no business of theirs.
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Partlist exported from led-driver.sch at "))) << qPrintable(lines[0]);
+  EXPECT_FALSE(lines[0].contains(QLatin1Char('/'))) << qPrintable(lines[0]);
   EXPECT_EQ(lines[1], QString());
   // The cells start where the header's names start.
   const QString header = lines[2];

@@ -428,7 +428,7 @@ TEST_F(BomLists, CellsKeepQuotesAndMarkup)
   const QString html = QString::fromUtf8(ReadFileBytes(engine->GetOutputFiles().value(0)));
   EXPECT_TRUE(html.contains(QStringLiteral("<td>0.1\" &lt;b&gt; &amp;</td>"))) << qPrintable(html);
   EXPECT_TRUE(html.contains(QStringLiteral("<tr><td><b>Part</b></td><td><b>Value</b></td>"))) << qPrintable(html);
-  EXPECT_TRUE(html.startsWith(QStringLiteral("<b>Partlist exported from "))) << qPrintable(html);
+  EXPECT_TRUE(html.startsWith(QStringLiteral("<b>Partlist exported from demo.sch at "))) << qPrintable(html);
 }
 
 TEST_F(BomLists, TxtGivesPlainTextInColumns)
@@ -440,8 +440,8 @@ TEST_F(BomLists, TxtGivesPlainTextInColumns)
   EXPECT_TRUE(path.endsWith(QStringLiteral("/bom/list.txt"))) << qPrintable(path);
   const QStringList lines = QString::fromUtf8(ReadFileBytes(path)).split(QLatin1Char('\n'));
   ASSERT_GE(lines.size(), 5);
-  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Partlist exported from ")) && lines[0].contains(QStringLiteral("demo.sch")))
-      << qPrintable(lines[0]);
+  // The schematic by its file name alone, not by its folder on this machine.
+  EXPECT_TRUE(lines[0].startsWith(QStringLiteral("Partlist exported from demo.sch at "))) << qPrintable(lines[0]);
   EXPECT_EQ(lines[1], QString());
   // Each cell padded to its column's widest cell, one space between cells.
   // The last column is the description: no empty one after it.
