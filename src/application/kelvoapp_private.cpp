@@ -440,8 +440,11 @@ int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, 
     errors.append(loader.GetErrors().join(QLatin1Char('\n')));
     return 2;
   }
-  // An empty folder is the working folder, which exists.
-  if (!outputFolder.isEmpty() && !QFileInfo(outputFolder).isDir()) {
+  // An empty folder is the working folder, which exists. A missing one is made, as a
+  // shell user expects of an output option, once the board has loaded; something else
+  // of that name is in the way.
+  const QFileInfo output(outputFolder);
+  if (!outputFolder.isEmpty() && output.exists() && !output.isDir()) {
     errors.append(TR("Output dir doesn't exist."));
     return 2;
   }
@@ -450,8 +453,26 @@ int RunCamJobFromCommandLine(const QString& device, const QString& drawingFile, 
     errors.append(TR("Invalid board"));
     return 2;
   }
-  return RunCamJob(loader.GetRootObject(), drawing.get(), outputFolder, errors,
-                   !jobFile.isEmpty() && file.exists() ? jobFile : QString());
+  // The outermost folder this run makes, so that a run that fails leaves none of them
+  // behind empty.
+  QString made;
+  if (!outputFolder.isEmpty() && !output.exists()) {
+    QString missing = output.absoluteFilePath();
+    for (QString parent = QFileInfo(missing).absolutePath(); parent != missing && !QFileInfo::exists(parent);
+         parent = QFileInfo(parent).absolutePath())
+      missing = parent;
+    if (!QDir().mkpath(output.absoluteFilePath())) {
+      errors.append(TR("Output dir doesn't exist."));
+      return 2;
+    }
+    made = missing;
+  }
+  const int result = RunCamJob(loader.GetRootObject(), drawing.get(), outputFolder, errors,
+                               !jobFile.isEmpty() && file.exists() ? jobFile : QString());
+  if (result != 0 && !made.isEmpty() &&
+      !QDirIterator(made, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories).hasNext())
+    QDir(made).removeRecursively();
+  return result;
 }
 
 namespace ConsoleCamRun {

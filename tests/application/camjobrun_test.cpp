@@ -652,6 +652,7 @@ TEST_F(CamJobRun, RefusedJobsAndFailedOutputsEndWithExitCode2)
   // (the tests run as root, for whom no folder is read-only).
   ASSERT_TRUE(QDir().mkpath(Path("blocked/CAMOutputs")));
   ASSERT_TRUE(WriteFileBytes(Path("blocked/CAMOutputs/GerberFiles"), "in the way"));
+  ASSERT_TRUE(WriteFileBytes(Path("a-file"), "in the way"));
 
   const struct {
     const char* what;
@@ -664,7 +665,8 @@ TEST_F(CamJobRun, RefusedJobsAndFailedOutputsEndWithExitCode2)
       {"units mm", millimetres, "out", "board/cam-demo.brd",
        "Invalid units option should be a string (imperial, metric)", true},
       {"missing board", good, "out", "board/none.brd", "Invalid board", true},
-      {"missing output folder", good, "missing", "board/cam-demo.brd", "Output dir doesn't exist.", true},
+      {"output folder is a file", good, "a-file", "board/cam-demo.brd", "Output dir doesn't exist.", true},
+      {"output folder below a file", good, "a-file/out", "board/cam-demo.brd", "Output dir doesn't exist.", true},
       {"same file twice", twice, "out", "board/cam-demo.brd",
        "Several outputs of the job write the file '" + QDir::toNativeSeparators(Path("out/CAMOutputs/DrillFiles/drill_1_16.xln")).toUtf8() + "'.",
        true},
@@ -681,6 +683,36 @@ TEST_F(CamJobRun, RefusedJobsAndFailedOutputsEndWithExitCode2)
   // The other outputs of the blocked run were written all the same.
   EXPECT_TRUE(QFileInfo(Path("blocked/CAMOutputs/DrillFiles/drill_1_16.xln")).isFile());
   EXPECT_TRUE(QFileInfo(Path("blocked/CAMOutputs/DrawingFiles/cam-demo.dxf")).isFile());
+}
+
+// -o names a folder that is not there yet, as a shell user writes it without a mkdir
+// first: the run makes it, with the folders above it. A run that fails makes none, or
+// leaves none of them behind.
+TEST_F(CamJobRun, AMissingOutputFolderIsMadeAndAFailedRunLeavesNoneBehind)
+{
+  const QJsonObject good = DemoJob(false);
+  const cProcessResult run = Run(good, "new/deeper");
+  ASSERT_EQ(run.exitCode, 0) << Describe(arguments, run);
+  EXPECT_TRUE(run.standardError.isEmpty()) << Describe(arguments, run);
+  EXPECT_EQ(FilesBelow(Path("new/deeper")), ExpectedFiles(good));
+
+  QJsonObject millimetres = good;
+  millimetres.insert("units", "mm");
+  const struct {
+    const char* what;
+    QJsonObject job;
+    QString board;
+    QByteArray message;
+  } cases[] = {
+      {"refused job", millimetres, "board/cam-demo.brd", "Invalid units option should be a string (imperial, metric)"},
+      {"missing board", good, "board/none.brd", "Invalid board"},
+  };
+  for (const auto& c : cases) {
+    const cProcessResult failed = Run(c.job, "gone/out", c.board);
+    EXPECT_EQ(failed.exitCode, 2) << c.what << ": " << Describe(arguments, failed);
+    EXPECT_TRUE(failed.standardError.contains(c.message)) << c.what << ": " << Describe(arguments, failed);
+    EXPECT_FALSE(QFileInfo::exists(Path("gone"))) << c.what;
+  }
 }
 
 TEST_F(CamJobRun, ABillOfMaterialsWithoutASchematicIsSkippedWithoutAWordAndFilesGoBesideTheBoard)

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -63,7 +64,9 @@ TEST(ConsoleCamProcess, ErrorsExitCodesAndTheDeviceList)
     QByteArray out;  // start of standard output
     QByteArray err;  // exact standard error
   } cases[] = {
-      {{"-X", "-dCAMJOB", "-g", "{\"a\":1}", "-o", work.filePath("missing")}, "", ConsoleError("Output dir doesn't exist.")},
+      {{"-X", "-dCAMJOB", "-g", "{\"a\":1}", "-o", work.filePath("job.cam")}, "", ConsoleError("Output dir doesn't exist.")},
+      // A missing output folder would be made, but only for a board that loads.
+      {{"-X", "-dCAMJOB", "-g", "{\"a\":1}", "-o", work.filePath("missing")}, "", ConsoleError("Invalid board")},
       {{"-X", "-dCAMJOB", "-j", "missing.cam"}, "", ConsoleError("error while loading JSON: \nillegal value")},
       {{"-X", "-dCAMJOB", "-j", "broken.cam", "-g", "{\"a\":1}"},
        "",
@@ -92,6 +95,7 @@ TEST(ConsoleCamProcess, ErrorsExitCodesAndTheDeviceList)
     EXPECT_TRUE(run.standardOutput.startsWith(c.out)) << DescribeCamRun(c.arguments, run);
     EXPECT_EQ(run.standardError, c.err) << DescribeCamRun(c.arguments, run);
   }
+  EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("missing"))));
 }
 
 TEST(ConsoleCamProcess, DeviceListComesFromTheDescriptionFileWithoutAWindow)
@@ -229,9 +233,10 @@ TEST(ConsoleCamRun, ErrorsOfAJobRunInOrder)
   } cases[] = {
       {QString(), QString(), QString(), {"error while loading JSON: ", "illegal value"}},
       {QString(), "[1, 2]", QString(), {"error while loading JSON: ", ""}},
-      {"", "{\"a\":1}", work.filePath("missing"), {"Output dir doesn't exist."}},
-      // The output folder is checked before the job file's drawing is loaded.
-      {job, QString(), work.filePath("nope"), {"Output dir doesn't exist."}},
+      // A missing output folder is made only once the board has loaded.
+      {"", "{\"a\":1}", work.filePath("missing"), {"Invalid board"}},
+      // An output folder in the way of a file is refused before the drawing is loaded.
+      {job, QString(), job, {"Output dir doesn't exist."}},
       {job, QString(), work.path(), {"Invalid board"}},
       {job, QString(), QString(), {"Invalid board"}},
   };
@@ -242,6 +247,7 @@ TEST(ConsoleCamRun, ErrorsOfAJobRunInOrder)
               2);
     EXPECT_EQ(errors, QStringList{"earlier"} + c.errors) << c.jobText.toStdString() << c.output.toStdString();
   }
+  EXPECT_FALSE(QFileInfo::exists(work.filePath(QStringLiteral("missing"))));
 }
 
 // With a board that loads, the job itself decides.
