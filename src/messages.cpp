@@ -173,6 +173,17 @@ QMessageBox* BuildMessageBox(int flags, const QString& text, bool richText, QWid
   box->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
   if (richText)
     box->setTextFormat(Qt::RichText);
+  // The keyboard goes back to where it was when the question closes: a question that a
+  // typed command raised must not leave the command line without the focus, or the next
+  // typed line goes to the drawing as key strokes. Not every window system activates
+  // the window below a closed dialog again.
+  if (QWidget* focused = QApplication::focusWidget())
+    QObject::connect(box, &QDialog::finished, focused, [focused]() {
+      if (!focused->isVisible() || QApplication::activeModalWidget())
+        return;
+      focused->activateWindow();
+      focused->setFocus(Qt::ActiveWindowFocusReason);
+    });
   return box;
 }
 
