@@ -38,6 +38,7 @@
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextDocument>
@@ -283,6 +284,38 @@ TEST(Manual, TheFirstDesignTypedMakesABoardThatPassesTheChecks)
   EXPECT_GE(text.mid(gnd, text.indexOf("</signal>", gnd) - gnd).count("<wire "), 2);
   // Every connection is made: the board as written keeps no airwire.
   EXPECT_EQ(text.count("layer=\"19\""), 0);
+
+  // The CAM job from a shell, in the folder of the board, as the page writes it: only
+  // the line that names the program folder names this build's, and the command kelvo
+  // is this build's program.
+  const QStringList shell = block("first-shell").split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_FALSE(shell.isEmpty());
+  ASSERT_TRUE(shell[0].startsWith(QLatin1String("examples="))) << qPrintable(shell[0]);
+  QString script = QStringLiteral("set -e\nexamples='%1'\n").arg(InstalledPath(QStringLiteral("examples")));
+  for (const QString& line : shell.mid(1))
+    script += line + QLatin1Char('\n');
+  EXPECT_TRUE(script.contains(QLatin1String("-j \"$examples/cam/examples/template_2_layer.cam\" -o output first.brd")))
+      << qPrintable(script);
+  ASSERT_TRUE(QFileInfo::exists(InstalledPath(QStringLiteral("examples/cam/examples/template_2_layer.cam"))));
+  ASSERT_TRUE(WriteFileBytes(work.filePath(QStringLiteral("cam.sh")), script.toUtf8()));
+  cProcessOptions shellOptions;
+  shellOptions.home = home;
+  shellOptions.workingDirectory = project;
+  shellOptions.environment.insert(QStringLiteral("KELVO_HOME"), home);
+  shellOptions.environment.insert(QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS"), QString());
+  shellOptions.environment.insert(QStringLiteral("PATH"),
+                                  InstalledProgramFolder() + QLatin1Char(':') + QString::fromLocal8Bit(qgetenv("PATH")));
+  const cProcessResult cam = RunProcess(QStringLiteral("/bin/bash"), {work.filePath(QStringLiteral("cam.sh"))}, shellOptions);
+  ASSERT_TRUE(cam.started);
+  EXPECT_FALSE(cam.timedOut);
+  EXPECT_EQ(cam.exitCode, 0) << cam.standardError.constData() << "\n" << qPrintable(script);
+  for (const char* file : {"GerberFiles/copper_top.gbr", "GerberFiles/copper_bottom.gbr", "GerberFiles/profile.gbr",
+                           "DrillFiles/drill_1_16.xln"}) {
+    const QString path = project + QStringLiteral("/output/CAMOutputs/") + QLatin1String(file);
+    EXPECT_GT(QFileInfo(path).size(), 0) << file << "\n" << cam.standardOutput.constData();
+  }
+  // The vias' drills reach the drill file.
+  EXPECT_TRUE(ReadFileBytes(project + QStringLiteral("/output/CAMOutputs/DrillFiles/drill_1_16.xln")).contains("T1C"));
 }
 
 // The user language's pages name every keyword and built-in function, object type,
