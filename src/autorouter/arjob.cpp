@@ -219,6 +219,8 @@ void MarkYieldingPour(tArPolygon* record, const oPolygon& polygon)
 {
   if (record && polygon.pour != ppCutout)
     record->pour |= kArPourYields;
+  if (record && polygon.pour == ppHatch && polygon.spacing > 0)
+    record->hatch = polygon.spacing;
 }
 
 // A pour of a signal on a copper layer the job does not route, with its fill, that a via

@@ -414,7 +414,10 @@ bool ShowJobBoardChecked(cAutoMain& job, bool replaceDrawing)
 
 bool ApplyJobResult(cAutoMain& job, oBoard& board, int& unrouted, int& total, bool& polygonsFellApart)
 {
-  if (!job.layout || !WriteResults(job, *job.layout, board))
+  if (!job.layout)
+    return false;
+  const tArWireKeys before = PourSignalWires(job, board);
+  if (!WriteResults(job, *job.layout, board))
     return false;
   if (!board.CalculatePolygons(true, 0, true, IdentityTransformation))
     return true;
@@ -422,6 +425,8 @@ bool ApplyJobResult(cAutoMain& job, oBoard& board, int& unrouted, int& total, bo
     cBusyCursor busy;
     CalculateRatsnest(&board, nullptr, nullptr);
     JoinFallenPours(job, board);
+    JoinHatchOpenings(job, board);
+    CutBackPourStubs(job, board, before);
   }
   ForEachObject(board.GetSignals(), [&](oAny* object) {
     const oSignal* signal = object->ToSignal();

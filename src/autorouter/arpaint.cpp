@@ -644,6 +644,17 @@ void PaintPolygonEdges(cAutoMain& job, const cContour* list, int32_t first, int3
   }
 }
 
+// A hatched pour joins its signal's copper only where that crosses a hatch line, as the
+// board's connections count it: as the signal's own start or target, only its outline and
+// the cells by its lines are painted, those whose via straddles a line. -1 for a pour
+// painted whole.
+int32_t HatchBand(const cAutoMain& job, const tArPolygon& polygon)
+{
+  if (polygon.hatch <= 0 || !(polygon.pour & kArPourYields) || job.paint.mode < 1 || job.paint.mode > 3)
+    return -1;
+  return std::max(0, std::min(job.paint.viaSize[polygon.layer & 15] / 2 - 1, polygon.hatch / 2));
+}
+
 void PaintPolygonCells(cAutoMain& job, const tArPolygon& polygon, int32_t first, int32_t second)
 {
   const int savedMode = job.paint.mode;
@@ -663,6 +674,12 @@ void PaintPolygonCells(cAutoMain& job, const tArPolygon& polygon, int32_t first,
   PaintPolygonEdges(job, polygon.contour, first, second, false);
   if (job.paint.passKind == 4 || (HitTestMode(job) && job.paint.hit))
     return;
+  if (const int32_t band = HatchBand(job, polygon); band >= 0) {
+    ArPaintStep(job.repaintRecords, job.matrix, [&] {
+      cPolygonAutoRouter(job, polygon.contour).FillHatchGrid(polygon.contour, polygon.hatch, band);
+    });
+    return;
+  }
   ArPaintStep(job.repaintRecords, job.matrix,
               [&] { cPolygonAutoRouter(job, polygon.contour).FillGrid(polygon.contour, false); });
 }
@@ -676,7 +693,8 @@ std::vector<uint8_t> PolygonCellsKey(const cAutoMain& job, const tArPolygon& pol
     key.insert(key.end(), p, p + size);
   };
   const int32_t values[] = {job.paint.mode, job.paint.passKind, first, second, polygon.halfWidth,
-                            int32_t(polygon.isolate), polygon.layer, polygon.shape, polygon.pour};
+                            int32_t(polygon.isolate), polygon.layer, polygon.shape, polygon.pour,
+                            polygon.hatch, HatchBand(job, polygon)};
   add(values, sizeof values);
   for (const cContour* c = polygon.contour; c && !c->IsTerminator(); c = c->Next()) {
     const int32_t head[] = {c->GetCount(), int32_t(c->GetFlags())};

@@ -558,6 +558,21 @@ void cPolygonAutoRouter::FillGrid(const cContour* contour, bool costFlag)
   });
 }
 
+void cPolygonAutoRouter::FillHatchGrid(const cContour* contour, int32_t spacing, int32_t band)
+{
+  if (contour)
+    contours = contour;
+  const int32_t ox = m_job.GridOriginX(), oy = m_job.GridOriginY();
+  const auto nearLine = [spacing, band](int32_t at) {
+    const int64_t m = std::llabs(int64_t(at)) % spacing;
+    return std::min<int64_t>(m, spacing - m) <= band;
+  };
+  ScanCells(true, [&](int column, int row) {
+    if (nearLine(Centre(m_job, column, ox)) || nearLine(Centre(m_job, row, oy)))
+      m_job.PaintCell(column, row, 0);
+  });
+}
+
 void cPolygonAutoRouter::ForEachCell(const std::function<void(int column, int row)>& cell)
 {
   ScanCells(false, cell);

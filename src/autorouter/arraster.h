@@ -81,6 +81,9 @@ public:
   // Scans across the longer side of the box; each cell goes to PaintCostCell with the
   // cost flag, else to PaintCell with type 0. A given contour replaces the current one.
   void FillGrid(const cContour* contour, bool costFlag);
+  // FillGrid with type 0 for the cells inside whose centre lies within band of a hatch
+  // line, on a multiple of spacing across or along.
+  void FillHatchGrid(const cContour* contour, int32_t spacing, int32_t band);
   // Every cell whose centre lies inside, in the order FillGrid takes them, whatever the
   // matrix's clip.
   void ForEachCell(const std::function<void(int column, int row)>& cell);

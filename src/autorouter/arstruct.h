@@ -105,7 +105,9 @@ struct tArPolygon {
   // Zero in job files written before the flags were known: such a polygon blocks.
   uint8_t pour;
   uint8_t planeLayer; // board layer
-  uint8_t zero[4];
+  // The hatch spacing of a hatched pour (its lines on multiples of it), 0 for solid
+  // fill: only copper that crosses a hatch line joins such a pour.
+  int32_t hatch;
 };
 
 struct tCircle {

@@ -60,7 +60,7 @@ TEST(ArJobRunResults, SmallBoardsWithAndWithoutPoursGiveTheCopperAndStatisticsTh
       {"routing board 1, 12 nets, bottom pour", 1, 12, true, 0, 0, 0xf32a1081ff51a9a5ull, 0x50b701727a7f5b23ull, 0xe2c4628c644611b9ull},
       {"routing board 2, 20 nets", 2, 20, false, 0, 0, 0x746f8f7ab7283100ull, 0x50b701727a7f5b23ull, 0xa8e2ea0234e31b62ull},
       {"routing board 2, 20 nets, bottom pour", 2, 20, true, 0, 0, 0xc4eb2dee807589b1ull, 0x50b701727a7f5b23ull, 0xfa8423ebd94f7c6ull},
-      {"seeded board, 12 elements, 2 pours", 1, 0, false, 12, 2, 0x120ec103e96a4c37ull, 0x50b701727a7f5b23ull, 0x880d296298e8ba8aull},
+      {"seeded board, 12 elements, 2 pours", 1, 0, false, 12, 2, 0x15e66e3c7abdd65dull, 0x50b701727a7f5b23ull, 0x880d296298e8ba8aull},
       {"seeded board, 20 elements, 3 pours", 3, 0, false, 20, 3, 0xaa0e3b09418d95faull, 0x3001e000872cd29cull, 0x230bfc2ac9e805b8ull},
   };
   for (const tResultCase& c : cases) {
