@@ -75,7 +75,8 @@ QString Installed(const char* file)
 // What the four-layer job says of a two-layer board.
 const QString FourLayerJobOnTwoLayers = QStringLiteral(
     "Copper layers 2, 15 of the job are not in the board's layer stack (layers 1, 16); not written: \"Copper Layer "
-    "2\", \"Copper Layer 15\"");
+    "2\", \"Copper Layer 15\"; the file function of \"Bottom Copper\" names it copper layer 4, the board's bottom is "
+    "copper layer 2");
 
 QString Template(const char* file)
 {
@@ -343,6 +344,9 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
       EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^%IN[^*]+\\*%$"),
                                                    QRegularExpression::MultilineOption)));
       EXPECT_FALSE(text.contains(QStringLiteral("%IN*%")));
+      // X2: the board house reads what each file is from the file, not from its name.
+      EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("^%TF\\.FileFunction,[^*]+\\*%$"),
+                                                   QRegularExpression::MultilineOption)));
       if (!text.contains(QRegularExpression(QStringLiteral("D0[123]\\*|G36")))) {
         // An empty layer: gerbv draws it without a word (its RS-274X export of an empty
         // image fails in gerbv itself). The demonstration board's only part below is

@@ -74,6 +74,26 @@ std::vector<CAMJobParserWarning> GerberJsonParser::GetWarnings() const
   text = text.arg(numbers(absent), numbers(copperLayers));
   if (!notWritten.isEmpty())
     text += TR("; not written: %1").arg(notWritten.join(QStringLiteral(", ")));
+  // An X2 file tells the board house the copper layer's number in its file function; a
+  // bottom numbered for more layers than the board has would be read as that layer.
+  const QString version = element.value(QLatin1String("version")).toString(QStringLiteral("X2")).toUpper();
+  if (version == QLatin1String("X2")) {
+    for (const QJsonValue& value : element.value(QLatin1String("outputs")).toArray()) {
+      const QJsonObject item = value.toObject();
+      const QJsonObject config = item.value(QLatin1String("config")).toObject();
+      if (config.value(QLatin1String("file_function")).toString().toLower() != QLatin1String("copper") ||
+          config.value(QLatin1String("layer_type")).toString().toLower() != QLatin1String("bottom"))
+        continue;
+      const int numbered = config.value(QLatin1String("layer")).toInt();
+      if (numbered == int(copperLayers.size()))
+        continue;
+      const QString name = item.value(QLatin1String("name")).toString();
+      text += TR("; the file function of \"%1\" names it copper layer %2, the board's bottom is copper layer %3")
+                  .arg(name.isEmpty() ? item.value(QLatin1String("filename_format")).toString() : name)
+                  .arg(numbered)
+                  .arg(copperLayers.size());
+    }
+  }
   found.push_back({WarningAbsentCopper, text});
   return found;
 }
