@@ -188,8 +188,9 @@ bool CutBackStubsOf(oSignal& signal, const tArWireKeys& kept, tStubChanges& chan
 // Gives the signal back what the pass changed.
 void GiveBack(oSignal& signal, tStubChanges& changes)
 {
-  for (const auto& [wire, ends] : changes.cut) {
-    const std::pair<tPoint, tPoint> was = ends;
+  for (const auto& cut : changes.cut) {
+    oWire* wire = cut.first;
+    const std::pair<tPoint, tPoint> was = cut.second;
     ModifyObjectUndoable(wire, [wire, was] { wire->SetEnds(was.first, was.second); });
   }
   for (oWire* wire : changes.removed)
