@@ -16,10 +16,9 @@ if ! command -v clang++ >/dev/null 2>&1 || ! compgen -G "/usr/lib/llvm-*/lib/cla
   "$root/scripts/install-deps.sh" --fuzz
 fi
 # A replay runs each input once, so the folder it makes is built without optimisation:
-# under the sanitizers clang's optimiser costs the build about three times as long as the
-# replay gains (on two cores 202 s and 97 s for build and replay, against more than ten
-# minutes for the optimised build alone). A folder configured by hand for fuzzing keeps
-# its own flags.
+# under the sanitizers clang's optimiser costs the build far more than the replay gains
+# (on two cores 193 s and 48 s for build and replay, against 434 s and 29 s optimised).
+# A folder configured by hand for fuzzing keeps its own flags.
 if [[ ! -f "$build_dir/build.ninja" ]]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKELVO_FUZZ=ON \
         -DCMAKE_CXX_FLAGS_CHECK=-O0 >/dev/null
