@@ -123,19 +123,8 @@ TEST(PanelExit, AProjectOpenedByItsMarkOpensItsWindowsAndTheProgramLeaves)
   QTemporaryDir home;
   ASSERT_TRUE(home.isValid());
   const QString projects = home.filePath(QStringLiteral("projects"));
-  const QString project = projects + QStringLiteral("/astable");
-  ASSERT_TRUE(QDir().mkpath(project));
-  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/astable.brd"),
-                             ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.brd"))));
-  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/astable.sch"),
-                             ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/design.sch"))));
-  // The project file keeps the two windows, as a session that had them open leaves it.
-  ASSERT_TRUE(WriteFileBytes(project + QStringLiteral("/kelvo.epf"),
-                             "[Kelvo]\nVersion=\"09 06 02\"\nGlobals=\"Globals\"\nDesktop=\"Desktop\"\n\n"
-                             "[Globals]\nAutoSaveProject=1\n\n"
-                             "[Win_1]\nType=\"Board Editor\"\nNumber=1\nFile=\"astable.brd\"\n\n"
-                             "[Win_2]\nType=\"Schematic Editor\"\nNumber=2\nFile=\"astable.sch\"\n\n"
-                             "[Desktop]\nWindow=\"Win_1\"\nWindow=\"Win_2\"\n"));
+  const QString project = PanelExitTest::WriteProject(projects);
+  ASSERT_FALSE(project.isEmpty());
   cScopedEnvironment kelvoHome{"KELVO_HOME", home.path()};
   cScopedSetting folders{"Directories.Epf", projects.toUtf8().constData()};
   cScopedSetting open{"Project.Dir", nullptr};
@@ -145,22 +134,9 @@ TEST(PanelExit, AProjectOpenedByItsMarkOpensItsWindowsAndTheProgramLeaves)
   cControlPanel* panel = cControlPanel::Instance();
   panel->show();
   QApplication::processEvents();
-  QTreeWidget* tree = panel->GetMain()->GetTree();
-  QTreeWidgetItem* item = PanelExitTest::FindItem(tree, nullptr, QStringLiteral("astable"));
-  ASSERT_NE(item, nullptr);
-  tree->scrollToItem(item);
-  const QRect row = tree->visualItemRect(item);
-  const QPoint mark(tree->header()->sectionViewportPosition(1) + tree->header()->sectionSize(1) / 2,
-                    row.center().y());
-  QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, mark);
-  for (int i = 0; i < 20; ++i)
-    QApplication::processEvents();
+  ASSERT_TRUE(PanelExitTest::ClickProjectMark(panel, QStringLiteral("astable")));
   EXPECT_EQ(QDir(KelvoRc.GetString(QStringLiteral("Project.Dir"))).canonicalPath(), QDir(project).canonicalPath());
-  int editors = 0;
-  for (QWidget* window : QApplication::topLevelWidgets())
-    if (qobject_cast<cEditorWindow*>(window) && window->isVisible())
-      ++editors;
-  EXPECT_EQ(editors, 2);
+  EXPECT_EQ(PanelExitTest::VisibleEditors().size(), 2);
   const QStringList recent = ReadRecentFiles(QStringLiteral(".epf"));
   ASSERT_FALSE(recent.isEmpty());
   EXPECT_EQ(QDir(recent.first()).canonicalPath(), QDir(project).canonicalPath());
