@@ -11,6 +11,7 @@
 #include "model/o_elemen.h"
 #include "model/o_hole.h"
 #include "model/o_macro.h"
+#include "model/o_pad.h"
 #include "model/o_spline.h"
 #include "model/o_wire.h"
 
@@ -285,6 +286,7 @@ void oBoardShape::Invalidate()
   m_current = false;
   m_outline.reset();
   m_innerContours.clear();
+  m_millingContours = 0;
   m_splineTable.clear();
   m_wireGraphs.clear();
 }
@@ -301,6 +303,53 @@ std::vector<oBoardShape::tContour> oBoardShape::GetInnerContours()
   if (!m_current)
     DetectBoardShape();
   return m_innerContours;
+}
+
+std::vector<oBoardShape::tContour> oBoardShape::GetPlatedSlots()
+{
+  if (!m_current)
+    DetectBoardShape();
+  std::vector<tContour> platedSlots;
+  const oBoard* board = Parent() ? Parent()->ToBoard() : nullptr;
+  if (!board || m_millingContours == 0)
+    return platedSlots;
+  // The copper of each pad on the outer layers, in board coordinates.
+  struct cPadCopper {
+    int32_t x, y;
+    tContourList top, bottom;
+  };
+  std::vector<cPadCopper> pads;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* entry = it.Current(); it.Next()) {
+    const oElement* element = entry->ToElement();
+    if (!element)
+      continue;
+    for (oAny* contact : element->GetContacts()) {
+      const oPad* pad = contact ? contact->ToPad() : nullptr;
+      if (!pad || pad->GetDrill() <= 0)
+        continue;
+      cPadCopper copper;
+      pad->GetCenter(copper.x, copper.y);
+      copper.top.reset(NewContour(600));
+      copper.bottom.reset(NewContour(600));
+      if (!copper.top || !copper.bottom || !pad->AddToPolygonCalculator(*copper.top, 0, 1, 0) ||
+          !pad->AddToPolygonCalculator(*copper.bottom, 0, 16, 0) || copper.top->IsTerminator() ||
+          copper.bottom->IsTerminator())
+        continue;
+      pads.push_back(std::move(copper));
+    }
+  }
+  for (size_t i = 0; i < m_millingContours && i < m_innerContours.size(); ++i) {
+    const tContour& contour = m_innerContours[i];
+    if (!contour || contour->GetCount() < 3)
+      continue;
+    const bool plated = std::any_of(pads.begin(), pads.end(), [&contour](const cPadCopper& pad) {
+      return contour->ContainsPoint(pad.x, pad.y, 0, false) && pad.top->ContainsContour(contour.get(), true) &&
+             pad.bottom->ContainsContour(contour.get(), true);
+    });
+    if (plated)
+      platedSlots.push_back(contour);
+  }
+  return platedSlots;
 }
 
 std::vector<tPoint> oBoardShape::GetOutlinePoints()
@@ -467,6 +516,7 @@ void oBoardShape::DetectBoardShape()
   std::vector<tContour> inner;
   for (tContourList& contour : contours[ShapeMillingLayer])
     inner.push_back(Share(std::move(contour)));
+  const size_t millingContours = inner.size();
   if (outline)
     for (const tContourList& contour : dimension)
       if (contour.get() != outline && AllVerticesInside(contour.get(), outline))
@@ -484,5 +534,6 @@ void oBoardShape::DetectBoardShape()
   if (outline && !CrossesOutline(outline, inner))
     m_outline = Share(CopyOf(outline));
   m_innerContours = std::move(inner);
+  m_millingContours = millingContours;
   emit GetSettingsObserver()->BoardShapeChanged(this);
 }

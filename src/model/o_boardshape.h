@@ -51,6 +51,10 @@ public:
   tContour GetOutline();
   // The cut-outs, slots and holes in the order found; detected first when stale.
   std::vector<tContour> GetInnerContours();
+  // The inner contours a board house makes as plated slots: milling contours that go
+  // round the drill of a through-hole pad and lie within its copper on both outer
+  // layers (the slot of a shell leg around its oblong pad); detected first when stale.
+  std::vector<tContour> GetPlatedSlots();
   // The outline's vertices, empty without outline.
   std::vector<tPoint> GetOutlinePoints();
   // The outline and the inner contours as closed subpaths.
@@ -78,6 +82,8 @@ private:
   bool m_current = false;
   tContour m_outline;
   std::vector<tContour> m_innerContours;
+  // How many of the inner contours, from the first, come from the milling layer.
+  size_t m_millingContours = 0;
   tSplineTable m_splineTable;
   std::map<int, cLayerWires> m_wireGraphs;
 };

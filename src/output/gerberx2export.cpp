@@ -1,6 +1,7 @@
 #include "output/gerberx2export.h"
 
 #include "cam_ui/processor/gerberjobfile.h"
+#include "cam_ui/processor/gerberx2filefunction.h"
 #include "kelvoopt.h"
 #include "model/dflayers.h"
 #include "model/o_any.h"
@@ -48,6 +49,19 @@ private:
   QString outputName;
 };
 
+// A file of the output whose function is plated and that draws the milling routes the
+// plated slots; the other files that draw the milling then leave them out, so that no
+// board house mills them as non-plated cut-outs.
+std::vector<cGerberX2LayerConfig> MarkRoutedSlots(std::vector<cGerberX2LayerConfig> configs)
+{
+  const auto routes = [](const cGerberX2LayerConfig& config) {
+    return config.drawCutOuts && IsPlatedFileFunction(config.fileFunction.get());
+  };
+  const bool routed = std::any_of(configs.begin(), configs.end(), routes);
+  for (cGerberX2LayerConfig& config : configs)
+    config.platedSlotsRoutedElsewhere = routed && config.drawCutOuts && !routes(config);
+  return configs;
+}
 }  // namespace
 
 // Walks the drawing as the export does, drawing its texts alone.
@@ -65,7 +79,7 @@ private:
 
 cGerberX2Export::cGerberX2Export(oDrawing& drawing, const cGerberX2ConfigHeader& header,
                                  std::vector<cGerberX2LayerConfig> layerConfigs)
-    : drawing(drawing), header(header), layerConfigs(std::move(layerConfigs)), drawSettings(drawing.GetSettings())
+    : drawing(drawing), header(header), layerConfigs(MarkRoutedSlots(std::move(layerConfigs))), drawSettings(drawing.GetSettings())
 {
   mode = OutputVisitMode;
   SetOutputFileName();

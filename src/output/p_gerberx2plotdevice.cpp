@@ -1269,25 +1269,104 @@ void GerberX2PlotDevice::DrawBoardContour(const cContour* contour)
   }
 }
 
+bool GerberX2PlotDevice::IsPlatedFile() const
+{
+  return IsPlatedFileFunction(layerConfig.fileFunction.get());
+}
+
+void GerberX2PlotDevice::RouteSlot(const cContour* slot)
+{
+  const int32_t n = slot->GetCount();
+  if (n < 2)
+    return;
+  // The slot's axis runs between its two vertices farthest apart; its width is what the
+  // vertices reach across that axis, and the tool's path ends half a width inside each end.
+  int32_t a = 0, b = 1;
+  double farthest = -1;
+  for (int32_t i = 0; i < n; ++i)
+    for (int32_t j = i + 1; j < n; ++j) {
+      const tPoint p = slot->GetPoint(i), q = slot->GetPoint(j);
+      const double d = std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+      if (d > farthest) {
+        farthest = d;
+        a = i;
+        b = j;
+      }
+    }
+  if (farthest <= 0)
+    return;
+  const tPoint origin = slot->GetPoint(a), end = slot->GetPoint(b);
+  const double ux = (double(end.x) - origin.x) / farthest, uy = (double(end.y) - origin.y) / farthest;
+  double alongLow = 0, alongHigh = 0, acrossLow = 0, acrossHigh = 0;
+  for (int32_t i = 0; i < n; ++i) {
+    const tPoint p = slot->GetPoint(i);
+    const double dx = double(p.x) - origin.x, dy = double(p.y) - origin.y;
+    const double along = dx * ux + dy * uy, across = dy * ux - dx * uy;
+    alongLow = std::min(alongLow, along);
+    alongHigh = std::max(alongHigh, along);
+    acrossLow = std::min(acrossLow, across);
+    acrossHigh = std::max(acrossHigh, across);
+  }
+  const double width = acrossHigh - acrossLow;
+  const double middle = (acrossLow + acrossHigh) / 2;
+  const double first = alongLow + width / 2, last = std::max(first, alongHigh - width / 2);
+  const auto at = [&](double along) {
+    return tPoint(int32_t(std::lround(origin.x + along * ux - middle * uy)),
+                  int32_t(std::lround(origin.y + along * uy + middle * ux)));
+  };
+  const int32_t tool = int32_t(std::lround(width));
+  if (tool <= 0)
+    return;
+  int x1, y1, x2, y2;
+  DevicePoint(at(first), x1, y1);
+  DevicePoint(at(last), x2, y2);
+  if (x1 == x2 && y1 == y2) {
+    // A round slot is one hole of its width.
+    if (UseAperture(apRound, tool)) {
+      penX = x1;
+      penY = y1;
+      WriteFlash(x1, y1);
+    }
+    return;
+  }
+  if (UseAperture(apDraw, tool)) {
+    GoTo(x1, y1);
+    DrawDeviceLine(x1, y1, x2, y2);
+  }
+}
+
 void GerberX2PlotDevice::DrawBoardContours()
 {
   oBoard* board = drawing.GetBoard();
   const std::shared_ptr<oBoardShape> shape = board ? board->GetBoardShape() : nullptr;
   if (!shape)
     return;
+  // A plated file's milling is the plated slots, routed; the other files' milling leaves
+  // them out when such a file is written beside them, and holds them otherwise.
+  const bool platedFile = IsPlatedFile();
+  std::vector<oBoardShape::tContour> platedSlots;
+  if (layerConfig.drawCutOuts && (platedFile || layerConfig.platedSlotsRoutedElsewhere))
+    platedSlots = shape->GetPlatedSlots();
+  if (platedFile && layerConfig.drawCutOuts)
+    for (const oBoardShape::tContour& slot : platedSlots)
+      RouteSlot(slot.get());
   const oBoardShape::tContour outline = shape->GetOutline();
   if (!outline)
     return;
   if (layerConfig.drawOutline && UseAperture(apRound, GerberX2::ContourApertureSize))
     DrawBoardContour(outline.get());
-  if (!layerConfig.drawCutOuts)
+  if (!layerConfig.drawCutOuts || platedFile)
     return;
-  const std::vector<oBoardShape::tContour> cutOuts = shape->GetInnerContours();
+  std::vector<oBoardShape::tContour> cutOuts = shape->GetInnerContours();
+  cutOuts.erase(std::remove_if(cutOuts.begin(), cutOuts.end(),
+                               [&platedSlots](const oBoardShape::tContour& cutOut) {
+                                 return !cutOut || std::find(platedSlots.begin(), platedSlots.end(), cutOut) != platedSlots.end();
+                               }),
+                cutOuts.end());
   if (cutOuts.empty() || !UseAperture(apRound, GerberX2::ContourApertureSize))
     return;
   for (const oBoardShape::tContour& cutOut : cutOuts)
-    if (cutOut)
-      DrawBoardContour(cutOut.get());
+    DrawBoardContour(cutOut.get());
 }
 
 QByteArray GerberX2PlotDevice::InitStatements(int integerDigits) const

@@ -69,6 +69,9 @@ struct cGerberX2LayerConfig {
   // The file to write; only its name is used.
   std::shared_ptr<QFile> output;
   bool drawCutOuts = false;
+  // Another file of the same output routes the plated slots (a file whose function is
+  // plated that draws the milling): this file's milling leaves them out.
+  bool platedSlotsRoutedElsewhere = false;
   QString imageName;
   bool drawOutline = false;
   int32_t negative = 0;
@@ -223,6 +226,10 @@ private:
   void DevicePoint(const tPoint& p, int& x, int& y);
   void DrawBoardContour(const cContour* contour);
   void DrawBoardContours();
+  // A plated slot as the path of a round tool of the slot's width.
+  void RouteSlot(const cContour* slot);
+  // Whether the file's function says it is a plated drill or route file.
+  bool IsPlatedFile() const;
   // A rotated box as one filled area of the device.
   void FillRotatedBox(int x, int y, int width, int height, uint16_t layer,
                       const cTransformation& rotationOnly);

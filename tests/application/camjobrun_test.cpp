@@ -157,6 +157,14 @@ QString FileFunctionOf(const QJsonObject& config, int copperLayers)
     return "Legend," + side + index;
   if (function == QLatin1String("profile"))
     return "Profile,NP";
+  if (function == QLatin1String("plated")) {
+    QString label = config.value("drill_label").toString();
+    label = label.left(1).toUpper() + label.mid(1);
+    return QStringLiteral("Plated,%1,%2,%3,%4")
+        .arg(config.value("i").toInt())
+        .arg(config.value("j").toInt())
+        .arg(config.value("drill_type").toString().toUpper(), label);
+  }
   return "?";
 }
 
@@ -196,11 +204,11 @@ bool ByPlace(const tHole& a, const tHole& b)
   return a.x != b.x ? a.x < b.x : a.y < b.y;
 }
 
-// Every hole of the board in millimetres.
-std::vector<tHole> Holes(oDrawing* board)
+// Every hole of the board of those kinds in millimetres.
+std::vector<tHole> Holes(oDrawing* board, std::vector<int32_t> kinds = {VIA, PTH, NPTH})
 {
   std::vector<tHole> holes;
-  for (const tDrillGroup& group : cDrillCollector(board).GetDrillGroups(-1, {VIA, PTH, NPTH}, 255, 255))
+  for (const tDrillGroup& group : cDrillCollector(board).GetDrillGroups(-1, std::move(kinds), 255, 255))
     for (const tDrill& drill : group)
       holes.push_back({drill.x / 320000.0, drill.y / 320000.0, drill.diameter / 320000.0});
   std::sort(holes.begin(), holes.end(), ByPlace);
@@ -252,7 +260,7 @@ protected:
   static QStringList ExpectedFiles(const QJsonObject& job)
   {
     QStringList files{"CAMOutputs/GerberFiles/gerber_job.gbrjob", "CAMOutputs/DrillFiles/drill_1_16.xln",
-                      "CAMOutputs/DrillFiles/Excellon_1-16.xln", "CAMOutputs/DrawingFiles/cam-demo.dxf",
+                      "CAMOutputs/DrillFiles/drill_1_16_npth.xln", "CAMOutputs/DrillFiles/Excellon_1-16.xln", "CAMOutputs/DrawingFiles/cam-demo.dxf",
                       "CAMOutputs/Assembly/PnP_cam-demo_front.txt", "CAMOutputs/Assembly/PnP_cam-demo_back.txt"};
     for (const QJsonValue& section : job.value("outputs").toArray()) {
       if (section.toObject().value("output_type").toString() != QLatin1String("gerber"))
@@ -339,9 +347,18 @@ TEST_F(CamJobRun, TheTemplateJobWritesEveryFileAndEachPassesItsOutsideReader)
     }
   }
 
-  // Drill files: the flashes gerbv reads are the board's holes, with their diameters.
-  for (const QString& name : {QStringLiteral("drill_1_16.xln"), QStringLiteral("Excellon_1-16.xln")}) {
-    const QString path = out + "/CAMOutputs/DrillFiles/" + name;
+  // Drill files: the flashes gerbv reads are the board's holes of the file's kinds (the
+  // template's plated and non-plated files, the Excellon item's all), with their diameters.
+  const struct {
+    const char* name;
+    std::vector<tHole> holes;
+  } drillFiles[] = {{"drill_1_16.xln", Holes(board.get(), {VIA, PTH})},
+                    {"drill_1_16_npth.xln", Holes(board.get(), {NPTH})},
+                    {"Excellon_1-16.xln", holes}};
+  for (const auto& drillFile : drillFiles) {
+    const std::vector<tHole>& holes = drillFile.holes;
+    ASSERT_FALSE(holes.empty());
+    const QString path = out + "/CAMOutputs/DrillFiles/" + drillFile.name;
     SCOPED_TRACE(qPrintable(path));
     QString messages;
     const auto flashes = output_test::ReadGerbvFlashes(Gerbv(), path, &messages);
@@ -1234,16 +1251,28 @@ TEST_F(CamJobRun, AutomaticDrillsTakeEveryHoleWhateverTheLayerSetup)
   ASSERT_TRUE(demo) << qPrintable(report);
   const std::vector<tHole> holes = Holes(demo.get());
   ASSERT_EQ(holes.size(), 5u);
+  // The template's plated drills go by span, its non-plated holes into a file of their
+  // own: the mounting hole at 5, 5 is in that file alone, the via in the file of its span
+  // (a blind one of layers 1 to 2 too), and every hole is in some file.
   const struct {
     const char* setup;
+    const char* viaSpan;
     QStringList files;
+    const char* viaFile;
   } cases[] = {
-      {"1", {"drill_1_16.xln"}},
-      {"1*16", {"drill_1_16.xln"}},
-      {"(1*2)+(15*16)", {"drill_15_16.xln", "drill_1_16.xln", "drill_1_2.xln"}},
+      {"1", "1-16", {"drill_1_16.xln", "drill_1_16_npth.xln"}, "drill_1_16.xln"},
+      {"1*16", "1-16", {"drill_1_16.xln", "drill_1_16_npth.xln"}, "drill_1_16.xln"},
+      {"(1*2)+(15*16)",
+       "1-16",
+       {"drill_15_16.xln", "drill_1_16.xln", "drill_1_16_npth.xln", "drill_1_2.xln"},
+       "drill_1_16.xln"},
+      {"(1*2)+(15*16)",
+       "1-2",
+       {"drill_15_16.xln", "drill_1_16.xln", "drill_1_16_npth.xln", "drill_1_2.xln"},
+       "drill_1_2.xln"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.setup);
+    SCOPED_TRACE(std::string(c.setup) + " via " + c.viaSpan);
     const QString folder = Path(QStringLiteral("setup%1").arg(&c - cases));
     ASSERT_TRUE(QDir().mkpath(folder + "/out"));
     QJsonObject job = Template();
@@ -1252,8 +1281,17 @@ TEST_F(CamJobRun, AutomaticDrillsTakeEveryHoleWhateverTheLayerSetup)
       if (section.toObject().value("output_type").toString() == QLatin1String("drill"))
         sections.append(section);
     job.insert("outputs", sections);
-    const cProcessResult run = Run(job, folder + "/out", BoardWithSetup(folder, QString::fromLatin1(c.setup)));
+    const QString board = BoardWithSetup(folder, QString::fromLatin1(c.setup));
+    if (qstrcmp(c.viaSpan, "1-16") != 0) {
+      QString text = QString::fromUtf8(ReadFileBytes(board));
+      const QString via = QStringLiteral(R"(<via x="30" y="50" extent="1-16" drill="0.6"/>)");
+      ASSERT_TRUE(text.contains(via));
+      text.replace(via, QStringLiteral(R"(<via x="30" y="50" extent="%1" drill="0.6"/>)").arg(c.viaSpan));
+      ASSERT_TRUE(WriteFileBytes(board, text.toUtf8()));
+    }
+    const cProcessResult run = Run(job, folder + "/out", board);
     EXPECT_EQ(run.exitCode, 0) << Describe(arguments, run);
+    EXPECT_FALSE(run.standardError.contains("no drill file takes")) << Describe(arguments, run);
     QStringList expected;
     for (const QString& file : c.files)
       expected << "CAMOutputs/DrillFiles/" + file;
@@ -1261,9 +1299,19 @@ TEST_F(CamJobRun, AutomaticDrillsTakeEveryHoleWhateverTheLayerSetup)
     std::vector<tHole> read;
     for (const QString& file : expected) {
       QString messages;
-      for (const auto& flash : output_test::ReadGerbvFlashes(Gerbv(), folder + "/out/" + file, &messages))
+      const auto flashes = output_test::ReadGerbvFlashes(Gerbv(), folder + "/out/" + file, &messages);
+      const auto holeAt = [&flashes](double x, double y) {
+        return std::any_of(flashes.begin(), flashes.end(), [&](const output_test::tGerbvFlash& flash) {
+          return std::abs(flash.x - x) < 0.001 && std::abs(flash.y - y) < 0.001;
+        });
+      };
+      EXPECT_EQ(holeAt(5, 5), file.endsWith("_npth.xln")) << qPrintable(file) << ": the mounting hole";
+      EXPECT_EQ(holeAt(30, 50), file.endsWith(QLatin1Char('/') + QLatin1String(c.viaFile))) << qPrintable(file) << ": the via";
+      for (const auto& flash : flashes)
         read.push_back({flash.x, flash.y, flash.diameter});
-      EXPECT_EQ(messages, QString()) << qPrintable(file);
+      // gerbv reads a file without a hole with a word of its own.
+      if (!flashes.empty())
+        EXPECT_EQ(messages, QString()) << qPrintable(file);
     }
     std::sort(read.begin(), read.end(), ByPlace);
     ASSERT_EQ(read.size(), holes.size());

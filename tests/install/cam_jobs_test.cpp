@@ -15,6 +15,8 @@
 #include "editor/drillpreview.h"
 #include "files.h"
 #include "model/drawfile.h"
+#include "model/o_board.h"
+#include "model/o_boardshape.h"
 #include "model/o_drawin.h"
 #include "output/camjob.h"
 #include "output/jsonloader.h"
@@ -40,7 +42,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <utility>
 
 namespace install_cam_jobs_test {
 
@@ -308,6 +313,7 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
     QStringList expected = gerbers;
     expected << "CAMOutputs/GerberFiles/gerber_job.gbrjob"
              << "CAMOutputs/DrillFiles/drill_1_16.xln"
+             << "CAMOutputs/DrillFiles/drill_1_16_npth.xln"
              << "CAMOutputs/Assembly/PnP_demo_front.txt"
              << "CAMOutputs/Assembly/PnP_demo_back.txt"
              << "CAMOutputs/Assembly/demo.txt";
@@ -356,6 +362,13 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
         EXPECT_TRUE(QFileInfo(png).size() > 0);
         QFile::remove(png);
         const bool top = gerber.contains("_top");
+        if (gerber.endsWith("plated_slots.gbr")) {
+          std::unique_ptr<oDrawing> drawn = ReadBoard(board);
+          ASSERT_TRUE(drawn && drawn->GetBoard());
+          EXPECT_TRUE(drawn->GetBoard()->GetBoardShape()->GetPlatedSlots().empty())
+              << "the plated slot file is empty on a board without plated slots";
+          continue;
+        }
         EXPECT_TRUE(gerber.contains("solderpaste_") ? !(top ? sides.pasteAbove : sides.pasteBelow)
                                                     : !top && !sides.partsBelow)
           << "only a side without parts, or a paste layer of a side whose lands take none, is empty";
@@ -370,18 +383,29 @@ TEST(ShippedCamJobs, EachJobRunsHeadlessOnTheDemonstrationBoard)
         EXPECT_EQ(BlankImage(path), QString()) << "the layers the job names have content on the board";
       }
     }
-    // The drill file: gerbv reads a hole for every hole of the board.
+    // The drill files: gerbv reads a hole for every plated hole and via of the board in
+    // the one, for every non-plated hole in the other.
     std::unique_ptr<oDrawing> read = ReadBoard(board);
     ASSERT_TRUE(read);
-    int holes = 0;
-    for (const tDrillGroup& group : cDrillCollector(read.get()).GetDrillGroups(-1, {VIA, PTH, NPTH}, 255, 255))
-      holes += int(group.size());
-    QString messages;
-    const auto flashes =
-        output_test::ReadGerbvFlashes(Gerbv(), out + QStringLiteral("/CAMOutputs/DrillFiles/drill_1_16.xln"), &messages);
-    EXPECT_EQ(messages, QString());
-    EXPECT_GT(holes, 0);
-    EXPECT_EQ(int(flashes.size()), holes);
+    const struct {
+      const char* file;
+      std::vector<int32_t> kinds;
+    } drills[] = {{"drill_1_16.xln", {VIA, PTH}}, {"drill_1_16_npth.xln", {NPTH}}};
+    int total = 0;
+    for (const auto& drill : drills) {
+      SCOPED_TRACE(drill.file);
+      int holes = 0;
+      for (const tDrillGroup& group : cDrillCollector(read.get()).GetDrillGroups(-1, drill.kinds, 255, 255))
+        holes += int(group.size());
+      QString messages;
+      const auto flashes = output_test::ReadGerbvFlashes(
+          Gerbv(), out + QStringLiteral("/CAMOutputs/DrillFiles/") + QLatin1String(drill.file), &messages);
+      if (holes > 0)
+        EXPECT_EQ(messages, QString());
+      EXPECT_EQ(int(flashes.size()), holes);
+      total += holes;
+    }
+    EXPECT_GT(total, 0);
   }
 }
 
@@ -393,6 +417,133 @@ cProcessResult RunJobHeadless(const QString& job, const QString& board, const QS
   options.timeoutMs = 120000;
   options.environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("no-such-platform"));
   return RunKelvo({"-X", "-dCAMJOB", "-j", job, "-o", out, board}, options);
+}
+
+// The file function's span of a job's plated slot file: "Plated,1,<bottom>,PTH,Route".
+QString PlatedSlotFunctionOf(const QJsonObject& job)
+{
+  for (const QJsonValue& section : job.value("outputs").toArray())
+    for (const QJsonValue& item : section.toObject().value("outputs").toArray()) {
+      const QJsonObject config = item.toObject().value("config").toObject();
+      if (config.value("file_function").toString().toLower() == QLatin1String("plated"))
+        return QStringLiteral("Plated,%1,%2,PTH,Route").arg(config.value("i").toInt()).arg(config.value("j").toInt());
+    }
+  return QString();
+}
+
+// The board, made on the command line as a user makes it: an outline and the
+// USB-C receptacle, whose shell legs sit in four plated slots milled around oblong pads
+// and whose two pegs go into non-plated holes. Each shipped job, run headless on it,
+// hands the board house the pegs in the non-plated drill file alone, the plated holes
+// in the plated one, and the slots as plated routes of the slots' width in a file whose
+// function says so; the profile, a non-plated outline, no longer draws the slots.
+TEST(ShippedCamJobs, EachJobHandsTheReceptaclesSlotsOverPlatedAndItsPegsNonPlated)
+{
+  QTemporaryDir work;
+  cProcessOptions options;
+  options.home = work.filePath(QStringLiteral("home"));
+  options.workingDirectory = work.path();
+  options.timeoutMs = 120000;
+  // The commands run in the window, which stays open until QUIT.
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  options.environment[QStringLiteral("QT_QPA_PLATFORM")] = QStringLiteral("offscreen");
+  const QString board = work.filePath(QStringLiteral("u.brd"));
+  const cProcessResult made = RunKelvo(
+      {"-C",
+       "GRID mm; LAYER 20; WIRE 0 (0 0) (20 0) (20 15) (0 15) (0 0); ADD USB-C-16@kelvo-connectors.lbr (10 10); "
+       "WRITE; QUIT",
+       board},
+      options);
+  ASSERT_TRUE(made.started);
+  ASSERT_EQ(made.exitCode, 0) << made.standardError.constData();
+  std::unique_ptr<oDrawing> read = ReadBoard(board);
+  ASSERT_TRUE(read);
+  int plated = 0;
+  for (const tDrillGroup& group : cDrillCollector(read.get()).GetDrillGroups(-1, {VIA, PTH}, 255, 255))
+    plated += int(group.size());
+  ASSERT_GT(plated, 0);
+  const std::vector<std::pair<double, double>> pegs{{10 - 2.89, 10 + 1.555}, {10 + 2.89, 10 + 1.555}};
+  // Each slot's tool path, from end to end: its straight edges' length on the pad's axis.
+  struct tSlot {
+    double x, y1, y2;
+  };
+  const std::vector<tSlot> slotPaths{{10 - 4.32, 10 + 1.535, 10 + 2.635},
+                                     {10 + 4.32, 10 + 1.535, 10 + 2.635},
+                                     {10 - 4.32, 10 - 2.395, 10 - 1.795},
+                                     {10 + 4.32, 10 - 2.395, 10 - 1.795}};
+  const double slotWidth = 0.6;
+  for (const tShippedJob& shipped : Jobs) {
+    SCOPED_TRACE(shipped.file);
+    const QString out = work.filePath(QString::fromLatin1(shipped.file) + QStringLiteral(".out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const cProcessResult run = RunJobHeadless(Installed(shipped.file), board, out, work.path());
+    ASSERT_TRUE(run.started);
+    EXPECT_EQ(run.exitCode, 0) << run.standardError.constData();
+    EXPECT_FALSE(run.standardError.contains("no drill file takes")) << run.standardError.constData();
+    const QString drills = out + QStringLiteral("/CAMOutputs/DrillFiles/");
+    const QString gerbers = out + QStringLiteral("/CAMOutputs/GerberFiles/");
+
+    // The pegs: in the non-plated file, and there alone.
+    QString messages;
+    const auto npth = output_test::ReadGerbvFlashes(Gerbv(), drills + QStringLiteral("drill_1_16_npth.xln"), &messages);
+    EXPECT_EQ(messages, QString());
+    ASSERT_EQ(npth.size(), pegs.size());
+    for (size_t i = 0; i < pegs.size(); ++i) {
+      const bool found = std::any_of(npth.begin(), npth.end(), [&](const output_test::tGerbvFlash& hole) {
+        return std::abs(hole.x - pegs[i].first) < 0.005 && std::abs(hole.y - pegs[i].second) < 0.005 &&
+               std::abs(hole.diameter - 0.65) < 0.0005;
+      });
+      EXPECT_TRUE(found) << "peg " << i;
+    }
+    const auto pth = output_test::ReadGerbvFlashes(Gerbv(), drills + QStringLiteral("drill_1_16.xln"), &messages);
+    EXPECT_EQ(messages, QString());
+    EXPECT_EQ(int(pth.size()), plated);
+    for (const output_test::tGerbvFlash& hole : pth) {
+      EXPECT_GT(std::abs(hole.diameter - 0.65), 0.0005) << "a peg among the plated holes at " << hole.x << " " << hole.y;
+      for (const auto& peg : pegs)
+        EXPECT_FALSE(std::abs(hole.x - peg.first) < 0.005 && std::abs(hole.y - peg.second) < 0.005);
+    }
+
+    // The slots: four routes of a 0.6 mm tool, each along its slot, in a plated route file.
+    const QString slotFile = gerbers + QStringLiteral("plated_slots.gbr");
+    const QString slotText = QString::fromLatin1(ReadFileBytes(slotFile));
+    const QString function = PlatedSlotFunctionOf(LoadJob(Installed(shipped.file)));
+    ASSERT_FALSE(function.isEmpty());
+    EXPECT_TRUE(slotText.contains(QStringLiteral("%TF.FileFunction,") + function + QStringLiteral("*%")))
+        << qPrintable(slotText);
+    const output_test::tGerbvRead routes = output_test::ReadGerbvExport(Gerbv(), slotFile, &messages);
+    EXPECT_EQ(messages, QString());
+    EXPECT_TRUE(routes.flashes.empty());
+    ASSERT_EQ(routes.strokes.size(), slotPaths.size()) << qPrintable(slotText);
+    for (const tSlot& slot : slotPaths) {
+      const bool found = std::any_of(routes.strokes.begin(), routes.strokes.end(), [&](const output_test::tGerbvStroke& s) {
+        const double low = std::min(s.y1, s.y2), high = std::max(s.y1, s.y2);
+        return std::abs(s.x1 - slot.x) < 0.005 && std::abs(s.x2 - slot.x) < 0.005 && std::abs(low - slot.y1) < 0.01 &&
+               std::abs(high - slot.y2) < 0.01 && std::abs(s.diameter - slotWidth) < 0.005;
+      });
+      EXPECT_TRUE(found) << "slot at " << slot.x << " " << slot.y1 << " to " << slot.y2;
+    }
+
+    // The profile: the outline and the peg holes, no line in any slot.
+    const QString profile = gerbers + QStringLiteral("profile.gbr");
+    EXPECT_TRUE(QString::fromLatin1(ReadFileBytes(profile)).contains(QStringLiteral("%TF.FileFunction,Profile,NP*%")));
+    const output_test::tGerbvRead outline = output_test::ReadGerbvExport(Gerbv(), profile, &messages);
+    EXPECT_EQ(messages, QString());
+    const auto onEdge = [](double x, double y) {
+      return std::abs(x) < 0.01 || std::abs(x - 20) < 0.01 || std::abs(y) < 0.01 || std::abs(y - 15) < 0.01;
+    };
+    int edges = 0;
+    for (const output_test::tGerbvStroke& s : outline.strokes) {
+      if (onEdge(s.x1, s.y1) && onEdge(s.x2, s.y2))
+        ++edges;
+      for (const tSlot& slot : slotPaths)
+        for (const auto& end : {std::make_pair(s.x1, s.y1), std::make_pair(s.x2, s.y2)})
+          EXPECT_FALSE(std::abs(end.first - slot.x) <= slotWidth / 2 + 0.01 && end.second >= slot.y1 - slotWidth / 2 - 0.01 &&
+                       end.second <= slot.y2 + slotWidth / 2 + 0.01)
+              << "the profile draws the slot at " << slot.x << " " << slot.y1 << ": " << end.first << " " << end.second;
+    }
+    EXPECT_GE(edges, 4) << "the outline";
+  }
 }
 
 // The job file's "Overall" as Python's json module reads it: every member as json.dumps
@@ -437,6 +588,7 @@ TEST(ShippedCamJobs, TheFourLayerJobOnATwoLayerBoardSaysWhatTheBoardLacksAndLeav
   ASSERT_TRUE(expected.removeOne(QStringLiteral("CAMOutputs/GerberFiles/copper_inner_l3.gbr")));
   expected << "CAMOutputs/GerberFiles/gerber_job.gbrjob"
            << "CAMOutputs/DrillFiles/drill_1_16.xln"
+           << "CAMOutputs/DrillFiles/drill_1_16_npth.xln"
            << "CAMOutputs/Assembly/PnP_demo_front.txt"
            << "CAMOutputs/Assembly/PnP_demo_back.txt"
            << "CAMOutputs/Assembly/demo.txt";

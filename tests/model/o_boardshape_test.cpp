@@ -363,3 +363,59 @@ TEST(BoardShape, AnOutlineClosedByAnArcIsFoundUnlessAHoleCrossesTheArc)
   EXPECT_EQ(shape->GetOutline(), nullptr);
   EXPECT_EQ(shape->GetInnerContours().size(), 2u);
 }
+
+// A milling contour around the drill of a through-hole pad that stays within the pad's
+// copper on both sides is a plated slot, wherever the element lies and however it is
+// turned; a contour beside the pads, and one around a pad that reaches beyond its
+// copper, are cut-outs the board house mills without plating.
+TEST(BoardShape, MillingAroundAPadWithinItsCopperIsAPlatedSlot)
+{
+  // An oblong 0.6 mm slot 1.7 mm long around a long pad 1 x 2 mm standing upright, the
+  // same slot round a round pad of 1 mm that it outgrows, and one with no pad.
+  const auto slot = [](double x, double y) {
+    return QStringLiteral("<wire x1=\"%1\" y1=\"%3\" x2=\"%1\" y2=\"%4\" width=\"0\" layer=\"46\"/>\n"
+                          "<wire x1=\"%1\" y1=\"%4\" x2=\"%2\" y2=\"%4\" width=\"0\" layer=\"46\" curve=\"-180\"/>\n"
+                          "<wire x1=\"%2\" y1=\"%4\" x2=\"%2\" y2=\"%3\" width=\"0\" layer=\"46\"/>\n"
+                          "<wire x1=\"%2\" y1=\"%3\" x2=\"%1\" y2=\"%3\" width=\"0\" layer=\"46\" curve=\"-180\"/>\n")
+        .arg(x - 0.3)
+        .arg(x + 0.3)
+        .arg(y - 0.55)
+        .arg(y + 0.55);
+  };
+  const QString package = QStringLiteral("<package name=\"LEGS\">\n"
+                                         "<pad name=\"1\" x=\"0\" y=\"0\" drill=\"0.6\" diameter=\"1\" shape=\"long\" rot=\"R90\"/>\n"
+                                         "<pad name=\"2\" x=\"3\" y=\"0\" drill=\"0.6\" diameter=\"1\" shape=\"round\"/>\n") +
+                          slot(0, 0) + slot(3, 0) + slot(6, 0) + QStringLiteral("</package>\n");
+  const struct {
+    const char* rotation;
+    double padX, padY;
+  } cases[] = {{"R0", 20, 30}, {"R90", 20, 30}, {"R45", 20, 30}, {"MR0", 20, 30}, {"R180", 40, 10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rotation);
+    const QString text = BoardFileTest::BoardDocument([&](const QString& empty) {
+      QString body = empty;
+      body.replace(QLatin1String("<libraries>\n</libraries>\n"),
+                   QLatin1String("<libraries>\n<library name=\"lib\">\n<packages>\n") + package +
+                       QLatin1String("</packages>\n</library>\n</libraries>\n"));
+      body.replace(QLatin1String("<elements>\n</elements>\n"),
+                   QStringLiteral("<elements>\n<element name=\"J1\" library=\"lib\" package=\"LEGS\" value=\"\" "
+                                  "x=\"%1\" y=\"%2\" rot=\"%3\"/>\n</elements>\n")
+                       .arg(c.padX)
+                       .arg(c.padY)
+                       .arg(QLatin1String(c.rotation)));
+      return body;
+    });
+    cMessageAnswers answers;
+    BoardFileTest::tLoadedBoard loaded = BoardFileTest::LoadBoard(text);
+    ASSERT_TRUE(loaded.Board()) << loaded.report.toStdString();
+    const std::shared_ptr<oBoardShape> shape = loaded.Board()->GetBoardShape();
+    const std::vector<oBoardShape::tContour> inner = shape->GetInnerContours();
+    ASSERT_EQ(inner.size(), 3u);
+    const std::vector<oBoardShape::tContour> plated = shape->GetPlatedSlots();
+    ASSERT_EQ(plated.size(), 1u);
+    EXPECT_NE(std::find(inner.begin(), inner.end(), plated[0]), inner.end()) << "one of the inner contours";
+    const cBox box = plated[0]->GetBoundingBox();
+    EXPECT_NEAR((box.left + box.right) / 2.0, c.padX * kShapeMm, 0.01 * kShapeMm) << "the slot of the long pad";
+    EXPECT_NEAR((box.bottom + box.top) / 2.0, c.padY * kShapeMm, 0.01 * kShapeMm);
+  }
+}

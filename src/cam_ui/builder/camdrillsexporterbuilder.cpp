@@ -182,7 +182,12 @@ bool cCamDrillsExporterBuilder::CheckExcellon(const QJsonObject& output)
   const QJsonValue drills = output.value(Drills);
   if (!drills.isObject())
     return false;
-  const QJsonObject kinds = drills.toObject();
+  return CheckDrillKinds(drills.toObject()) && CheckAdvancedOptions(output);
+}
+
+bool cCamDrillsExporterBuilder::CheckDrillKinds(const QJsonObject& kinds)
+{
+  using namespace DrillsBuilderKeys;
   if (!kinds.value(Npth).isBool()) {
     errors << TR("NPTH of drills is not defined");
     return false;
@@ -195,7 +200,7 @@ bool cCamDrillsExporterBuilder::CheckExcellon(const QJsonObject& output)
     errors << TR("VIA of drills is not defined");
     return false;
   }
-  return CheckAdvancedOptions(output);
+  return true;
 }
 
 bool cCamDrillsExporterBuilder::CheckAutodrills(const QJsonObject& output)
@@ -207,6 +212,14 @@ bool cCamDrillsExporterBuilder::CheckAutodrills(const QJsonObject& output)
   good = good && CheckAdvancedOptions(output);
   if (!good)
     errors << TR("Invalid filename_format");
+  // Without "drills" every kind of hole goes in; with it, the kinds it names, so that the
+  // plated holes of every span and the non-plated ones can go to files of their own.
+  const QJsonValue drills = output.value(Drills);
+  if (good && !drills.isUndefined() && !(drills.isObject() && CheckDrillKinds(drills.toObject()))) {
+    if (!drills.isObject())
+      errors << TR("drills of Excellon output is not an object");
+    good = false;
+  }
   return good;
 }
 
@@ -292,8 +305,12 @@ void cCamDrillsExporterBuilder::CheckHoles(oDrawing* board, const QJsonArray& ou
   for (const QJsonValue& element : outputs) {
     const QJsonObject output = element.toObject();
     const QString type = output.value(Type).toString();
-    if (type == Autodrills)
-      return;
+    if (type == Autodrills) {
+      // Every span, of the kinds it takes.
+      const tAutodrillKinds kinds = AutodrillKinds(output);
+      takers.push_back({255, 255, kinds.vias, kinds.nonPlated, kinds.plated});
+      continue;
+    }
     if (type != Excellon)
       continue;
     const QJsonObject layers = output.value(DrillsBuilderKeys::Layers).toObject();
@@ -302,7 +319,7 @@ void cCamDrillsExporterBuilder::CheckHoles(oDrawing* board, const QJsonArray& ou
                       drills.value(Npth).toBool(), drills.value(Pth).toBool()});
   }
   const auto takes = [](const tTaker& taker, const tDrill& drill) {
-    if (taker.from != drill.startLayer || taker.to != drill.endLayer)
+    if (taker.from != 255 && (taker.from != drill.startLayer || taker.to != drill.endLayer))
       return false;
     return drill.type == VIA ? taker.vias : drill.type == NPTH ? taker.nonPlated : taker.plated;
   };
@@ -322,6 +339,16 @@ void cCamDrillsExporterBuilder::CheckHoles(oDrawing* board, const QJsonArray& ou
                                .arg(std::get<2>(holes.first))
                                .arg(holes.second)});
   }
+}
+
+cCamDrillsExporterBuilder::tAutodrillKinds cCamDrillsExporterBuilder::AutodrillKinds(const QJsonObject& output)
+{
+  using namespace DrillsBuilderKeys;
+  const QJsonValue drills = output.value(Drills);
+  if (!drills.isObject())
+    return {};
+  const QJsonObject kinds = drills.toObject();
+  return {kinds.value(Via).toBool(true), kinds.value(Npth).toBool(true), kinds.value(Pth).toBool(true)};
 }
 
 std::vector<std::pair<int32_t, int32_t>> cCamDrillsExporterBuilder::AutodrillSpans(oDrawing* board)
@@ -383,6 +410,10 @@ cCamDrillsExporterBuilder::Build(const QJsonObject& section, const QString& outp
         ExcellonSettings* settings = CreateSettings(section, output);
         settings->fromLayer = uint32_t(span.first);
         settings->toLayer = uint32_t(span.second);
+        const tAutodrillKinds kinds = AutodrillKinds(output);
+        settings->vias = kinds.vias;
+        settings->nonPlatedHoles = kinds.nonPlated;
+        settings->platedHoles = kinds.plated;
         settings->outputDevice = new QFile(path);
         exporters.push_back(std::make_shared<cExcellon>(board, settings));
       }

@@ -1,7 +1,8 @@
 // Turns the "drill" output of a JSON CAM job into its Excellon exporters: checks the
 // section and its elements, warns when the files asked for leave drill spans of the
 // board's layer setup or holes of the board uncovered, and makes one cExcellon per
-// file: "autodrills" one per span of the layer setup and of the board's holes.
+// file: "autodrills" one per span of the layer setup and of the board's holes, of all
+// kinds of holes or of those its "drills" names.
 #pragma once
 
 #include "cam_ui/parser/ioutputparser.h"
@@ -57,11 +58,18 @@ private:
   bool CheckOutputs(const QJsonArray& outputs);
   bool CheckExcellon(const QJsonObject& output);
   bool CheckAutodrills(const QJsonObject& output);
+  // "NPTH", "PTH" and "VIA" of a "drills" object, each a bool.
+  bool CheckDrillKinds(const QJsonObject& kinds);
   bool CheckAdvancedOptions(const QJsonObject& output);
   void CheckSpans(oDrawing* board, const QJsonArray& outputs);
   // Warns of the holes of the board that no element of the section takes.
   void CheckHoles(oDrawing* board, const QJsonArray& outputs);
   static std::vector<std::pair<int32_t, int32_t>> AutodrillSpans(oDrawing* board);
+  // The kinds of holes an "autodrills" element writes: all three unless it names them.
+  struct tAutodrillKinds {
+    bool vias = true, nonPlated = true, plated = true;
+  };
+  static tAutodrillKinds AutodrillKinds(const QJsonObject& output);
 
   ExcellonSettings* CreateSettings(const QJsonObject& section, const QJsonObject& output);
   void ReadAdvancedOptions(const QJsonObject& output, ExcellonSettings& settings);

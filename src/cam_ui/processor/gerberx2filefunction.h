@@ -154,9 +154,18 @@ public:
   // Description.
   QString description;
 
+  eGerberX2FileFunction GetKind() const { return kind; }
+
 private:
   eGerberX2FileFunction kind;
 };
+
+// Whether a file's function says it is a plated drill or route file.
+inline bool IsPlatedFileFunction(const GerberX2FileFunctionType* function)
+{
+  const auto* known = dynamic_cast<const GerberX2FileFunction*>(function);
+  return known && known->GetKind() == eGerberX2FileFunction::Plated;
+}
 
 // A kind fixed by its type, for code that makes one by its name rather than through a
 // reader of the CAM job; it behaves as the kind made from the table.
