@@ -12,6 +12,7 @@
 #include "geometry/polywrapper.h"
 #include "model/drawfile.h"
 #include "model/o_board.h"
+#include "model/o_boardshape.h"
 #include "model/o_drawin.h"
 #include "model/o_polygo.h"
 #include "model/o_signal.h"
@@ -323,11 +324,27 @@ TEST_F(CamJobRun, TheTemplateJobWritesEveryFileAndEachPassesItsOutsideReader)
     const QString path =
         out + "/" + item.value("filename_format").toString().replace("%PREFIX", "CAMOutputs/GerberFiles");
     SCOPED_TRACE(qPrintable(path));
+    const QByteArray text = ReadFileBytes(path);
+    if (item.value("config").toObject().value("file_function").toString().toLower() == QLatin1String("plated")) {
+      // The demonstration board has no plated slot: its plated route file is empty, and
+      // its function and format are still the job's. gerbv draws it without a word (its
+      // RS-274X export of an empty image fails in gerbv itself).
+      ASSERT_TRUE(board->GetBoard());
+      EXPECT_TRUE(board->GetBoard()->GetBoardShape()->GetPlatedSlots().empty());
+      EXPECT_FALSE(text.contains("D01*") || text.contains("D03*")) << text.constData();
+      const QString png = path + QStringLiteral(".png");
+      EXPECT_EQ(output_test::RunGerbv(Gerbv(), {"-x", "png", "-o", png, path}), QString());
+      EXPECT_GT(QFileInfo(png).size(), 0);
+      QFile::remove(png);
+      EXPECT_EQ(LineOf(text, "%FS"), QStringLiteral("%FSLAX34Y34*%"));
+      EXPECT_EQ(LineOf(text, "%TF.FileFunction"),
+                "%TF.FileFunction," + FileFunctionOf(item.value("config").toObject(), 2) + "*%");
+      continue;
+    }
     QString messages;
     const auto flashes = output_test::ReadGerbvFlashes(Gerbv(), path, &messages);
     EXPECT_EQ(messages, QString());
     EXPECT_EQ(CheckImage(path), QString());
-    const QByteArray text = ReadFileBytes(path);
     EXPECT_EQ(LineOf(text, "%FS"), QStringLiteral("%FSLAX34Y34*%"));
     EXPECT_EQ(LineOf(text, "%MO"), QStringLiteral("%MOMM*%"));
     EXPECT_EQ(LineOf(text, "%TF.FileFunction"),

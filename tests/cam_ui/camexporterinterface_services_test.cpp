@@ -417,7 +417,8 @@ TEST_F(CamPaneServices, TheOutputPanesOnTheDemoJob)
   };
   const tCase cases[] = {
       {CamItemExcellonDetail, [](const cCamExporterInterface& w) -> QWidget* { return w.GetExcellonPane(); },
-       "leFilePathResolution", "CAMOutputs/DrillFiles/drills_1_16.xln", "cam_demo_excellon_pane"},
+       // The first Excellon output is the job's own, of the non-plated holes.
+       "leFilePathResolution", "CAMOutputs/DrillFiles/drill_1_16_npth.xln", "cam_demo_excellon_pane"},
       {CamItemAutoExcellonDetail, [](const cCamExporterInterface& w) -> QWidget* { return w.GetAutoExcellonPane(); },
        nullptr, nullptr, "cam_demo_auto_excellon_pane"},
       {CamItemBomDetail, [](const cCamExporterInterface& w) -> QWidget* { return w.GetBomPane(); },

@@ -699,8 +699,9 @@ protected:
   const QStringList expectedFiles{
       "CAMOutputs/Assembly/PnP_demo_back.txt",   "CAMOutputs/Assembly/PnP_demo_front.txt",
       "CAMOutputs/Assembly/demo.txt",            "CAMOutputs/DrillFiles/drill_1_16.xln",
-      "CAMOutputs/GerberFiles/copper_bottom.gbr", "CAMOutputs/GerberFiles/copper_top.gbr",
-      "CAMOutputs/GerberFiles/gerber_job.gbrjob", "CAMOutputs/GerberFiles/profile.gbr",
+      "CAMOutputs/DrillFiles/drill_1_16_npth.xln", "CAMOutputs/GerberFiles/copper_bottom.gbr",
+      "CAMOutputs/GerberFiles/copper_top.gbr",    "CAMOutputs/GerberFiles/gerber_job.gbrjob",
+      "CAMOutputs/GerberFiles/plated_slots.gbr",  "CAMOutputs/GerberFiles/profile.gbr",
       "CAMOutputs/GerberFiles/silkscreen_bottom.gbr", "CAMOutputs/GerberFiles/silkscreen_top.gbr",
       "CAMOutputs/GerberFiles/soldermask_bottom.gbr", "CAMOutputs/GerberFiles/soldermask_top.gbr",
       "CAMOutputs/GerberFiles/solderpaste_bottom.gbr", "CAMOutputs/GerberFiles/solderpaste_top.gbr"};
@@ -756,6 +757,7 @@ TEST_F(CamControllerRun, ProcessJobIntoAFolderWritesEveryOutputOnce)
       {"copper_top.gbr", "%TF.FileFunction,Copper,L1,Top,Mixed*%"},
       {"copper_bottom.gbr", "%TF.FileFunction,Copper,L2,Bot,Mixed*%"},
       {"profile.gbr", "%TF.FileFunction,Profile,NP*%"},
+      {"plated_slots.gbr", "%TF.FileFunction,Plated,1,2,PTH,Route*%"},
       {"soldermask_top.gbr", "%TF.FileFunction,Soldermask,Top,1*%"},
       {"solderpaste_bottom.gbr", "%TF.FileFunction,Paste,Bot*%"},
       {"silkscreen_top.gbr", "%TF.FileFunction,Legend,Top,1*%"},
@@ -886,7 +888,7 @@ TEST_F(CamControllerRun, AJobThatWouldLoseDataSaysWhyAndWritesNothing)
       {"a backup of the board", changed("gerber", 0, "filename_format", "%N.b#1", true),
        "The output 'Top Copper' names the file 'demo.b#1', a design file, which no output may replace."},
       {"a drill file named as a job", changed("drill", 0, "filename_format", "%DRILLPREFIX/job.cam"),
-       "The output 'Auto Drill' names the file 'CAMOutputs/DrillFiles/job.cam', a '.cam' file, which no "
+       "The output 'Plated Drill' names the file 'CAMOutputs/DrillFiles/job.cam', a '.cam' file, which no "
        "output "
        "may replace."},
       {"a link to the board", changed("gerber", 0, "filename_format", "top.gbr", true),

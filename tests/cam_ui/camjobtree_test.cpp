@@ -195,14 +195,15 @@ TEST(CamJobTreeEditing, DuplicateAppendsACopyWithNameAndSpan)
 {
   cCamWindow window;
   window.Load(Template(QStringLiteral("template_2_layer.cam")));
+  // After the job's automatic and non-plated drills.
   window->CreateNewExcellonJobDetail(2, 15);
   window->CreateNewAutoExcellonJobDetail();
-  Job* span = window.Children(CamItemDrillContainer).at(1);
+  Job* span = window.Children(CamItemDrillContainer).at(2);
   ASSERT_EQ(span->text(0), QStringLiteral("Excellon 2 - 15"));
   window->SelectJobItem(span);
   ActionNamed(window, "actionDuplicate")->trigger();
   const QList<Job*> drills = window.Children(CamItemDrillContainer);
-  ASSERT_EQ(drills.size(), 4);
+  ASSERT_EQ(drills.size(), 5);
   EXPECT_EQ(drills.last()->text(0), QStringLiteral("Excellon 2 - 15"));
   EXPECT_EQ(drills.last()->GetJson(), span->GetJson());
   EXPECT_NE(drills.last(), span);
@@ -224,19 +225,26 @@ TEST(CamJobTreeEditing, TheMinusButtonRemovesOutputsButNeverGroups)
     int selected; // -1: the group itself
     QStringList left;
     int current; // -1: nothing of the group current
+    bool alone = false; // the group's outputs after the first are removed before
   };
   const QStringList assembly = {"Bill of Material", "Pick and Place"};
   const std::vector<tCase> cases = {
       {"a group", CamItemAssemblyContainer, -1, assembly, -1},
       {"the first", CamItemAssemblyContainer, 0, {"Pick and Place"}, 0},
       {"the last", CamItemAssemblyContainer, 1, {"Bill of Material"}, 0},
-      {"the only one", CamItemDrillContainer, 0, {}, -1},
+      {"the first drills", CamItemDrillContainer, 0, {"Non-plated Drill"}, 0},
+      {"the only one", CamItemDrillContainer, 0, {}, -1, true},
   };
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.what);
     cCamWindow window;
     window.Load(Template(QStringLiteral("template_2_layer.cam")));
     Job* group = window.Group(c.group);
+    while (c.alone && group->childCount() > 1) {
+      window->SelectJobItem(group->child(1));
+      window.Form().btnMinus->click();
+    }
+    ASSERT_TRUE(!c.alone || group->childCount() == 1);
     QTreeWidgetItem* chosen = c.selected < 0 ? group : group->child(c.selected);
     window->SelectJobItem(chosen);
     auto checks = Spy(window.window, &CAMExportWidget::RequestCheckJobWarnings);
@@ -576,7 +584,13 @@ TEST(CamJobTreePanes, OnePaneAtATimeForEveryKindOfItem)
   // Each pane is bound to the item it shows.
   EXPECT_EQ(window->GetJobHeaderPane()->GetJob(), window.Group(CamItemGerberContainer));
   EXPECT_EQ(window->GetPickAndPlacePane()->GetJob(), window.First(CamItemPickAndPlaceDetail));
-  EXPECT_EQ(window->GetExcellonPane()->GetJob(), window.First(CamItemExcellonDetail));
+  // The Excellon pane last showed the output added after the job's own.
+  Job* lastExcellon = nullptr;
+  for (Job* item : window.Children(CamItemDrillContainer))
+    if (item->type() == CamItemExcellonDetail)
+      lastExcellon = item;
+  EXPECT_EQ(window->GetExcellonPane()->GetJob(), lastExcellon);
+  EXPECT_NE(lastExcellon, window.First(CamItemExcellonDetail));
 }
 
 // Whether every preview asked for is that of the output, with its layers and switches.
@@ -635,8 +649,9 @@ TEST(CamJobTreePanes, PanesReachTheControllerThroughTheWindow)
   const std::vector<tCase> cases = {
       {"Gerber", CamItemGerberDetail, [](CAMExportWidget* w) -> QWidget* { return w->GetGerberPane(); },
        "%PREFIX/copper_top.gbr"},
+      // The job's own Excellon output, of the non-plated holes.
       {"Excellon", CamItemExcellonDetail, [](CAMExportWidget* w) -> QWidget* { return w->GetExcellonPane(); },
-       "%DRILLPREFIX/drills_%FROM_%TO.xln"},
+       "%DRILLPREFIX/drill_%FROM_%TO_npth.xln"},
       {"DXF", CamItemDxfDetail, [](CAMExportWidget* w) -> QWidget* { return w->GetDxfPane(); },
        "%DRAWINGPREFIX/%N.dxf"},
       {"BOM", CamItemBomDetail, [](CAMExportWidget* w) -> QWidget* { return w->GetBomPane(); },
@@ -684,12 +699,15 @@ TEST(CamJobTreePanes, PanesReachTheControllerThroughTheWindow)
   EXPECT_EQ(window->GetPickAndPlacePane()->findChild<QLineEdit*>("leFrontFilename")->text(),
             QStringLiteral("CAMOutputs/GerberFiles/demo.txt"));
 
-  // The drill panes: the span's preview, the stackup check, the automatic file list.
-  window->SelectJobItem(window.First(CamItemExcellonDetail));
+  // The drill panes: the span's preview, the stackup check, the automatic file list. The
+  // job's automatic and non-plated drills come first, then the output of layers 1 to 2.
+  const QList<Job*> drillItems = window.Children(CamItemDrillContainer);
+  ASSERT_EQ(drillItems.size(), 3);
+  window->SelectJobItem(drillItems.at(2));
   ASSERT_FALSE(drills->empty());
   EXPECT_EQ(std::get<0>(drills->back()), 1u);
   EXPECT_EQ(std::get<1>(drills->back()), 2u);
-  EXPECT_EQ(std::get<2>(drills->back()), window.First(CamItemExcellonDetail));
+  EXPECT_EQ(std::get<2>(drills->back()), drillItems.at(2));
   emit window->GetExcellonPane()->RequestDrillBoardPreview(3, 4, nullptr);
   EXPECT_EQ(std::get<0>(drills->back()), 3u);
   checks->clear();

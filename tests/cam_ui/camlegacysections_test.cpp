@@ -100,7 +100,7 @@ TEST_F(CamLegacySections, AMixedJobAsksBeforeItWritesAnything)
   ASSERT_EQ(window->GetLegacySections().size(), 2u);
   EXPECT_EQ(LegacyItems(), 2);
   // The new outputs stay.
-  EXPECT_EQ(window->FindOrCreateContainer(CamItemGerberContainer)->childCount(), 9);
+  EXPECT_EQ(window->FindOrCreateContainer(CamItemGerberContainer)->childCount(), 10);
 
   const QString out = folder.filePath(QStringLiteral("out"));
   QDir().mkpath(out);

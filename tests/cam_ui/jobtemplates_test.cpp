@@ -142,6 +142,15 @@ TEST(CamJobTemplates, LayerTemplatesMakeEveryCopperLayerMasksDrillsAndAssemblyDa
         EXPECT_EQ(item.value("layers"), QJsonValue(QJsonArray()));
         EXPECT_EQ(config.value("plating"), QJsonValue("non-plated"));
       }
+      // The shipped jobs hand the plated slots over as plated routes through the board.
+      if (function == QLatin1String("Plated")) {
+        EXPECT_EQ(item.value("milling"), QJsonValue(true));
+        EXPECT_EQ(item.value("layers"), QJsonValue(QJsonArray()));
+        EXPECT_EQ(config.value("drill_type"), QJsonValue("pth"));
+        EXPECT_EQ(config.value("drill_label"), QJsonValue("route"));
+        EXPECT_EQ(config.value("i"), QJsonValue(1));
+        EXPECT_EQ(config.value("j"), QJsonValue(c.copper));
+      }
     }
     EXPECT_EQ(boardLayers, c.boardLayers);
     QStringList expected;
@@ -151,7 +160,11 @@ TEST(CamJobTemplates, LayerTemplatesMakeEveryCopperLayerMasksDrillsAndAssemblyDa
                    : position == c.copper ? QStringLiteral("Bottom Copper|Copper/bottom")
                                           : QStringLiteral("Copper Layer %1|Copper/Inner").arg(layer));
     }
-    expected << "|Profile/" << "Soldermask Top|Soldermask/top";
+    const bool shipped = c.copper == 2 || c.copper == 4;
+    expected << "|Profile/";
+    if (shipped)
+      expected << "Plated Slots|Plated/";
+    expected << "Soldermask Top|Soldermask/top";
     if (c.copper > 1)
       expected << "Soldermask Bottom|Soldermask/bottom" << "Solderpaste Top|Paste/top"
                << "Solderpaste Bottom|Paste/bottom";
@@ -167,8 +180,8 @@ TEST(CamJobTemplates, LayerTemplatesMakeEveryCopperLayerMasksDrillsAndAssemblyDa
       names = QStringList{"copper_top", "copper_bottom"};
     else if (c.copper == 4)
       names = QStringList{"copper_top_l1", "copper_inner_l2", "copper_inner_l3", "copper_bottom_l4"};
-    if (c.copper == 2 || c.copper == 4)
-      names << "profile" << "soldermask_top" << "soldermask_bottom" << "solderpaste_top" << "solderpaste_bottom"
+    if (shipped)
+      names << "profile" << "plated_slots" << "soldermask_top" << "soldermask_bottom" << "solderpaste_top" << "solderpaste_bottom"
             << "silkscreen_top" << "silkscreen_bottom";
     QStringList expectedFiles;
     for (const QString& file : names)
@@ -180,10 +193,23 @@ TEST(CamJobTemplates, LayerTemplatesMakeEveryCopperLayerMasksDrillsAndAssemblyDa
 
     const QJsonObject drill = Section(job, "drill");
     const QJsonArray drills = drill.value("outputs").toArray();
-    ASSERT_EQ(drills.size(), 1);
+    // The shipped jobs keep the plated holes and vias of every span apart from the
+    // non-plated holes, which reach through the board.
+    ASSERT_EQ(drills.size(), shipped ? 2 : 1);
     EXPECT_EQ(drills[0].toObject().value("type"), QJsonValue("autodrills"));
-    EXPECT_EQ(drills[0].toObject().value("name"), QJsonValue("Auto Drill"));
+    EXPECT_EQ(drills[0].toObject().value("name"), QJsonValue(shipped ? "Plated Drill" : "Auto Drill"));
     EXPECT_EQ(drills[0].toObject().value("filename_format"), QJsonValue("%DRILLPREFIX/drill_%FROM_%TO.xln"));
+    if (shipped) {
+      EXPECT_EQ(drills[0].toObject().value("drills"), QJsonValue(QJsonObject{{"NPTH", false}, {"PTH", true}, {"VIA", true}}));
+      const QJsonObject holes = drills[1].toObject();
+      EXPECT_EQ(holes.value("type"), QJsonValue("excellon"));
+      EXPECT_EQ(holes.value("name"), QJsonValue("Non-plated Drill"));
+      EXPECT_EQ(holes.value("filename_format"), QJsonValue("%DRILLPREFIX/drill_%FROM_%TO_npth.xln"));
+      EXPECT_EQ(holes.value("drills"), QJsonValue(QJsonObject{{"NPTH", true}, {"PTH", false}, {"VIA", false}}));
+      EXPECT_EQ(holes.value("layers"), QJsonValue(QJsonObject{{"from", 1}, {"to", 16}}));
+    } else {
+      EXPECT_FALSE(drills[0].toObject().contains("drills"));
+    }
 
     const QJsonObject assembly = Section(job, "assembly");
     EXPECT_EQ(assembly.value("filename_prefix"), QJsonValue("CAMOutputs/Assembly"));

@@ -491,7 +491,7 @@ TEST(ShippedCamJobs, EachJobHandsTheReceptaclesSlotsOverPlatedAndItsPegsNonPlate
     for (size_t i = 0; i < pegs.size(); ++i) {
       const bool found = std::any_of(npth.begin(), npth.end(), [&](const output_test::tGerbvFlash& hole) {
         return std::abs(hole.x - pegs[i].first) < 0.005 && std::abs(hole.y - pegs[i].second) < 0.005 &&
-               std::abs(hole.diameter - 0.65) < 0.0005;
+               std::abs(hole.diameter - 0.65) < 0.003;
       });
       EXPECT_TRUE(found) << "peg " << i;
     }
@@ -499,7 +499,8 @@ TEST(ShippedCamJobs, EachJobHandsTheReceptaclesSlotsOverPlatedAndItsPegsNonPlate
     EXPECT_EQ(messages, QString());
     EXPECT_EQ(int(pth.size()), plated);
     for (const output_test::tGerbvFlash& hole : pth) {
-      EXPECT_GT(std::abs(hole.diameter - 0.65), 0.0005) << "a peg among the plated holes at " << hole.x << " " << hole.y;
+      // gerbv gives the tools in inches of four decimals.
+      EXPECT_GT(std::abs(hole.diameter - 0.65), 0.003) << "a peg among the plated holes at " << hole.x << " " << hole.y;
       for (const auto& peg : pegs)
         EXPECT_FALSE(std::abs(hole.x - peg.first) < 0.005 && std::abs(hole.y - peg.second) < 0.005);
     }
