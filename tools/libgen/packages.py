@@ -1035,8 +1035,9 @@ def usb_c():
     TYPE-C-31-M-12 datasheet."""
     pkg = Package("USB-C-16", "USB Type-C receptacle, 16 contacts for USB 2.0, the recommended layout of the HRO "
                   "TYPE-C-31-M-12 datasheet: SMD lands at 0.5 mm (outer power lands 0.6 mm), the shell's four legs "
-                  "in plated slots (0.6 x 1.7 and 0.6 x 1.2 mm, milled on layer 46), two locating pegs in 0.65 mm "
-                  "non-plated holes; 8.94 mm wide", pin1="A1")
+                  "in plated slots (0.6 x 1.7 and 0.6 x 1.2 mm, milled on layer 46; the shipped CAM jobs hand them "
+                  "over as plated routes in plated_slots.gbr), two locating pegs in 0.65 mm non-plated holes (in "
+                  "the non-plated drill file); 8.94 mm wide", pin1="A1")
     # order along x from left: A1/B12, A4/B9, B8, A5, B7, A6, A7, B6, A8, B5, B4/A9, B1/A12
     layout = [("A1", -3.2, 0.6), ("A4", -2.4, 0.6), ("B8", -1.75, 0.3), ("A5", -1.25, 0.3), ("B7", -0.75, 0.3),
               ("A6", -0.25, 0.3), ("A7", 0.25, 0.3), ("B6", 0.75, 0.3), ("A8", 1.25, 0.3), ("B5", 1.75, 0.3),
