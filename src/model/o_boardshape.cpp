@@ -313,38 +313,32 @@ std::vector<oBoardShape::tContour> oBoardShape::GetPlatedSlots()
   const oBoard* board = Parent() ? Parent()->ToBoard() : nullptr;
   if (!board || m_millingContours == 0)
     return platedSlots;
-  // The copper of each pad on the outer layers, in board coordinates.
-  struct cPadCopper {
-    int32_t x, y;
-    tContourList top, bottom;
+  std::vector<const oPad*> pads;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* entry = it.Current(); it.Next())
+    if (const oElement* element = entry->ToElement())
+      for (oAny* contact : element->GetContacts())
+        if (const oPad* pad = contact ? contact->ToPad() : nullptr)
+          if (pad->GetDrill() > 0)
+            pads.push_back(pad);
+  // The copper of a pad on one outer layer; made only for the pads a contour may lie in.
+  const auto withinCopper = [](const oPad* pad, int layer, const cContour* contour) {
+    tContourList copper(NewContour(4096));
+    return copper && pad->AddToPolygonCalculator(*copper, 0, layer, 0) && !copper->IsTerminator() &&
+           copper->ContainsContour(contour, true);
   };
-  std::vector<cPadCopper> pads;
-  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* entry = it.Current(); it.Next()) {
-    const oElement* element = entry->ToElement();
-    if (!element)
-      continue;
-    for (oAny* contact : element->GetContacts()) {
-      const oPad* pad = contact ? contact->ToPad() : nullptr;
-      if (!pad || pad->GetDrill() <= 0)
-        continue;
-      cPadCopper copper;
-      pad->GetCenter(copper.x, copper.y);
-      copper.top.reset(NewContour(600));
-      copper.bottom.reset(NewContour(600));
-      if (!copper.top || !copper.bottom || !pad->AddToPolygonCalculator(*copper.top, 0, 1, 0) ||
-          !pad->AddToPolygonCalculator(*copper.bottom, 0, 16, 0) || copper.top->IsTerminator() ||
-          copper.bottom->IsTerminator())
-        continue;
-      pads.push_back(std::move(copper));
-    }
-  }
   for (size_t i = 0; i < m_millingContours && i < m_innerContours.size(); ++i) {
     const tContour& contour = m_innerContours[i];
     if (!contour || contour->GetCount() < 3)
       continue;
-    const bool plated = std::any_of(pads.begin(), pads.end(), [&contour](const cPadCopper& pad) {
-      return contour->ContainsPoint(pad.x, pad.y, 0, false) && pad.top->ContainsContour(contour.get(), true) &&
-             pad.bottom->ContainsContour(contour.get(), true);
+    const cBox box = contour->GetBoundingBox();
+    const bool plated = std::any_of(pads.begin(), pads.end(), [&](const oPad* pad) {
+      const cBox reach = pad->GetExtent();
+      if (box.left < reach.left || box.right > reach.right || box.bottom < reach.bottom || box.top > reach.top)
+        return false;
+      int32_t x = 0, y = 0;
+      pad->GetCenter(x, y);
+      return contour->ContainsPoint(x, y, 0, false) && withinCopper(pad, 1, contour.get()) &&
+             withinCopper(pad, 16, contour.get());
     });
     if (plated)
       platedSlots.push_back(contour);

@@ -389,6 +389,10 @@ TEST_F(CmakeInstall, TheInstalledProgramRunsTheShippedCamJobOnTheDemonstrationBo
       EXPECT_EQ(output_test::RunGerbv(gerbv, {QStringLiteral("-x"), QStringLiteral("png"), QStringLiteral("-o"), png, path}),
                 QString());
       QFile::remove(png);
+      if (file.endsWith(QLatin1String("plated_slots.gbr"))) {
+        EXPECT_EQ(sides.platedSlots, 0) << "the plated slot file of a board without plated slots is empty";
+        continue;
+      }
       const bool top = file.contains(QLatin1String("_top"));
       const QString side = top ? QStringLiteral("front") : QStringLiteral("back");
       EXPECT_TRUE(file.contains(QLatin1String("solderpaste_")) || file.contains(QLatin1String("silkscreen_")))
@@ -409,14 +413,19 @@ TEST_F(CmakeInstall, TheInstalledProgramRunsTheShippedCamJobOnTheDemonstrationBo
   for (const QString& file : written)
     if (file.endsWith(QLatin1String(".xln")))
       drills << file;
-  ASSERT_FALSE(drills.isEmpty()) << qPrintable(written.join('\n'));
+  ASSERT_EQ(drills, (QStringList{"CAMOutputs/DrillFiles/drill_1_16.xln", "CAMOutputs/DrillFiles/drill_1_16_npth.xln"}))
+      << qPrintable(written.join('\n'));
+  // The plated holes and vias in the one file, the non-plated holes in the other.
   for (const QString& file : drills) {
     SCOPED_TRACE(qPrintable(file));
     QString messages;
     const output_test::tGerbvRead read = output_test::ReadGerbvExport(gerbv, out + QLatin1Char('/') + file, &messages);
-    EXPECT_EQ(messages, QString());
-    EXPECT_FALSE(read.flashes.empty()) << "no holes read";
+    const int holes = file.endsWith(QLatin1String("_npth.xln")) ? sides.nonPlatedHoles : sides.platedHoles;
+    if (holes > 0)
+      EXPECT_EQ(messages, QString());
+    EXPECT_EQ(int(read.flashes.size()), holes);
   }
+  EXPECT_GT(sides.platedHoles, 0);
   // Nothing went into the program folder, nor beside the board.
   EXPECT_EQ(Below(Installed(QString())), before);
   EXPECT_EQ(Names(work.path()), QStringList{"out"});
