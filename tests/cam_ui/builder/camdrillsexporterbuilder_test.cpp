@@ -199,6 +199,20 @@ TEST(CamDrillsExporterBuilder, ChecksTheSectionAndItsElements)
        Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\"}")),
        true,
        {}},
+      {"autodrills of some kinds",
+       Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\", "
+                              "\"drills\": {\"NPTH\": false, \"PTH\": true, \"VIA\": true}}")),
+       true,
+       {}},
+      {"autodrills with drills not an object",
+       Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\", \"drills\": true}")),
+       false,
+       {"drills of Excellon output is not an object"}},
+      {"autodrills with a kind missing",
+       Section(QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\", "
+                              "\"drills\": {\"NPTH\": false, \"VIA\": true}}")),
+       false,
+       {"PTH of drills is not defined"}},
   };
   for (const tCase& c : cases) {
     cCamDrillsExporterBuilder builder;
@@ -265,6 +279,11 @@ TEST(CamDrillsExporterBuilder, WarnsOfTheHolesNoFileTakes)
         .arg(to)
         .arg(npth ? "true" : "false", pth ? "true" : "false", via ? "true" : "false");
   };
+  const auto autodrills = [](bool npth, bool pth, bool via) {
+    return QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\", "
+                          "\"drills\": {\"NPTH\": %1, \"PTH\": %2, \"VIA\": %3}}")
+        .arg(npth ? "true" : "false", pth ? "true" : "false", via ? "true" : "false");
+  };
   const QString pth = QStringLiteral("Holes of kind PTH between layers 1 and 16 that no drill file takes: 3.");
   const QString npth = QStringLiteral("Holes of kind NPTH between layers 1 and 16 that no drill file takes: 1.");
   const QString via = QStringLiteral("Holes of kind VIA between layers 1 and 16 that no drill file takes: 1.");
@@ -274,6 +293,10 @@ TEST(CamDrillsExporterBuilder, WarnsOfTheHolesNoFileTakes)
     QStringList warnings;
   } cases[] = {
       {"automatic drills take all", QStringLiteral("{\"type\": \"autodrills\", \"filename_format\": \"\"}"), {}},
+      {"automatic drills of the plated kinds", autodrills(false, true, true), {npth}},
+      {"automatic plated drills and a non-plated file", autodrills(false, true, true) + "," + kinds(1, 16, true, false, false),
+       {}},
+      {"automatic drills of vias alone", autodrills(false, false, true), {pth, npth}},
       {"one file of every kind", kinds(1, 16, true, true, true), {}},
       {"kinds in files of their own", kinds(1, 16, true, false, false) + "," + kinds(1, 16, false, true, true), {}},
       {"vias only", kinds(1, 16, false, false, true), {pth, npth}},
@@ -352,6 +375,37 @@ TEST_F(CamDrillsBuild, AutodrillsMakesOneFilePerSpanInSpanOrder)
   }
   EXPECT_EQ(BuilderTest::Symbol(*replacer, "%FROM"), QStringLiteral("%FROM"));
   EXPECT_EQ(BuilderTest::Symbol(*replacer, "%DRILLPREFIX"), QStringLiteral("CAMOutputs/DrillFiles"));
+}
+
+// Automatic drills that name the kinds of holes they take write those kinds in every
+// span's file; without "drills" every kind.
+TEST_F(CamDrillsBuild, AutodrillsTakeTheKindsTheyName)
+{
+  auto loaded = BuilderTest::SetupBoard(QStringLiteral("((1*2)+(15*16))"));
+  ASSERT_TRUE(loaded.drawing) << qPrintable(loaded.report);
+  const struct {
+    const char* drills;
+    bool npth, pth, via;
+  } cases[] = {
+      {"", true, true, true},
+      {", \"drills\": {\"NPTH\": false, \"PTH\": true, \"VIA\": true}", false, true, true},
+      {", \"drills\": {\"NPTH\": true, \"PTH\": false, \"VIA\": false}", true, false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.drills);
+    const auto exporters = Build(Section(QStringLiteral("{\"type\": \"autodrills\", "
+                                                        "\"filename_format\": \"d_%FROM_%TO.xln\"%1}")
+                                             .arg(QLatin1String(c.drills))),
+                                 loaded.drawing.get());
+    EXPECT_TRUE(valid);
+    ASSERT_EQ(exporters.size(), 3u);
+    for (const auto& exporter : exporters) {
+      const ExcellonSettings& settings = Settings(exporter);
+      EXPECT_EQ(settings.nonPlatedHoles, c.npth);
+      EXPECT_EQ(settings.platedHoles, c.pth);
+      EXPECT_EQ(settings.vias, c.via);
+    }
+  }
 }
 
 // Pads and holes reach from 1 to 16 on every board: whatever the layer setup names,
