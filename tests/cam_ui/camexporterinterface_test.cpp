@@ -824,7 +824,9 @@ TEST_F(CamControllerRun, AJobOfMoreCopperLayersSaysWhichTheBoardLacksAndLeavesTh
   EXPECT_EQ(boxes, QStringList{"completionBox: <p>Job processed successfully!</p><p>Copper layers 2, 15 of the job are "
                                "not in the board's layer stack (layers 1, 16); not written: &quot;Copper Layer "
                                "2&quot;, &quot;Copper Layer 15&quot;; the file function of &quot;Bottom "
-                               "Copper&quot; names it copper layer 4, the board's bottom is copper layer 2</p>"});
+                               "Copper&quot; names it copper layer 4, the board's bottom is copper layer 2; the "
+                               "file function of &quot;Plated Slots&quot; names the span from copper layer 1 to 4, "
+                               "the board's bottom is copper layer 2</p>"});
   EXPECT_EQ(icon, QMessageBox::Warning);
   QStringList expected = expectedFiles;
   expected.replaceInStrings(QStringLiteral("copper_top.gbr"), QStringLiteral("copper_top_l1.gbr"));

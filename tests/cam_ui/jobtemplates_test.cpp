@@ -268,9 +268,15 @@ TEST(CamJobTemplates, EveryTemplateParsesOnTheDemonstrationBoard)
       EXPECT_EQ(job.GetWarnings()[0].kind, JSONParser::WarningAbsentCopper);
       // An X2 job tells of its bottom copper numbered for more layers than the board has.
       const bool x2 = root.value("outputs").toArray()[0].toObject().value("version").toString() == QLatin1String("X2");
-      const QString bottom = x2 ? QStringLiteral("; the file function of \"Bottom Copper\" names it copper layer \\d+, "
-                                                 "the board's bottom is copper layer 2")
-                                : QString();
+      // The four-layer job's plated slot routes too.
+      const QString bottom =
+          x2 ? QStringLiteral("; the file function of \"Bottom Copper\" names it copper layer \\d+, "
+                              "the board's bottom is copper layer 2") +
+                   (name == QLatin1String("template_4_layer.cam")
+                        ? QStringLiteral("; the file function of \"Plated Slots\" names the span from copper layer 1 "
+                                         "to 4, the board's bottom is copper layer 2")
+                        : QString())
+             : QString();
       EXPECT_TRUE(QRegularExpression(QStringLiteral("^Copper layers 2(, \\d+)+ of the job are not in the board's layer "
                                                     "stack \\(layers 1, 16\\); not written: \"[^\"]+\"(, \"[^\"]+\")+") +
                                      bottom + QStringLiteral("$"))

@@ -81,7 +81,8 @@ QString Installed(const char* file)
 const QString FourLayerJobOnTwoLayers = QStringLiteral(
     "Copper layers 2, 15 of the job are not in the board's layer stack (layers 1, 16); not written: \"Copper Layer "
     "2\", \"Copper Layer 15\"; the file function of \"Bottom Copper\" names it copper layer 4, the board's bottom is "
-    "copper layer 2");
+    "copper layer 2; the file function of \"Plated Slots\" names the span from copper layer 1 to 4, the board's "
+    "bottom is copper layer 2");
 
 QString Template(const char* file)
 {

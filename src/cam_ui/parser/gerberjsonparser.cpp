@@ -81,15 +81,30 @@ std::vector<CAMJobParserWarning> GerberJsonParser::GetWarnings() const
     for (const QJsonValue& value : element.value(QLatin1String("outputs")).toArray()) {
       const QJsonObject item = value.toObject();
       const QJsonObject config = item.value(QLatin1String("config")).toObject();
-      if (config.value(QLatin1String("file_function")).toString().toLower() != QLatin1String("copper") ||
+      const QString function = config.value(QLatin1String("file_function")).toString().toLower();
+      const QString name = item.value(QLatin1String("name")).toString().isEmpty()
+                               ? item.value(QLatin1String("filename_format")).toString()
+                               : item.value(QLatin1String("name")).toString();
+      // A drill or route span reaching beyond the board's bottom says so the same way.
+      if (function == QLatin1String("plated") || function == QLatin1String("nonplated")) {
+        const int last = config.value(QLatin1String("j")).toInt();
+        if (last > int(copperLayers.size()))
+          text += TR("; the file function of \"%1\" names the span from copper layer %2 to %3, the board's bottom "
+                     "is copper layer %4")
+                      .arg(name)
+                      .arg(config.value(QLatin1String("i")).toInt())
+                      .arg(last)
+                      .arg(copperLayers.size());
+        continue;
+      }
+      if (function != QLatin1String("copper") ||
           config.value(QLatin1String("layer_type")).toString().toLower() != QLatin1String("bottom"))
         continue;
       const int numbered = config.value(QLatin1String("layer")).toInt();
       if (numbered == int(copperLayers.size()))
         continue;
-      const QString name = item.value(QLatin1String("name")).toString();
       text += TR("; the file function of \"%1\" names it copper layer %2, the board's bottom is copper layer %3")
-                  .arg(name.isEmpty() ? item.value(QLatin1String("filename_format")).toString() : name)
+                  .arg(name)
                   .arg(numbered)
                   .arg(copperLayers.size());
     }
