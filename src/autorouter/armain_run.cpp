@@ -428,6 +428,11 @@ bool ApplyJobResult(cAutoMain& job, oBoard& board, int& unrouted, int& total, bo
     JoinHatchOpenings(job, board);
     CutBackPourStubs(job, board, before);
   }
+  // The pours were calculated anew without a repaint of their own, and the canvas may
+  // have painted parts of the board while a pour had no fill (the status line lets it
+  // paint between the steps): the whole board is drawn again, as RATSNEST draws it.
+  if (oDrawing* drawing = board.GetOwnerDrawing())
+    drawing->Redraw(IdentityTransformation, nullptr);
   ForEachObject(board.GetSignals(), [&](oAny* object) {
     const oSignal* signal = object->ToSignal();
     if (!signal)

@@ -1534,13 +1534,14 @@ int32_t cDrcShape::GetRequiredDistance(const cDrcShape& other, const cDesignRule
 }
 
 int32_t GetRequiredDistance(const cDrcShapeFacts& a, const cDrcShapeFacts& b, const cDesignRules& rules, uint8_t mode,
-                            bool& check, int& flags, int& netClass)
+                            bool& check, int& flags, int& netClass, int32_t* required)
 {
   int c = a.layerClass | b.layerClass;
   check = false;
   netClass = -1;
   flags = mode & 0xC0;
   int32_t distance = 0;
+  int32_t slack = 0;
   if (mode & dgmKeepout) {
     check = a.element != b.element;
   } else if (mode & dgmStopMask) {
@@ -1600,7 +1601,8 @@ int32_t GetRequiredDistance(const cDrcShapeFacts& a, const cDrcShapeFacts& b, co
       default:
         return 0;
       }
-      distance = ClassClearances().Get(rules, kind, base, a.netClass, b.netClass, netClass) - kClearanceSlack;
+      slack = kClearanceSlack;
+      distance = ClassClearances().Get(rules, kind, base, a.netClass, b.netClass, netClass) - slack;
       check = true;
     }
   }
@@ -1610,13 +1612,15 @@ int32_t GetRequiredDistance(const cDrcShapeFacts& a, const cDrcShapeFacts& b, co
     if (a.signalPolygon != b.signalPolygon)
       check = false;
   }
+  if (required)
+    *required = distance + slack;
   return distance;
 }
 
 cDrcPairRule GetDrcPairRule(const cDrcShapeFacts& a, const cDrcShapeFacts& b, const cDesignRules& rules, uint8_t mode)
 {
   cDrcPairRule rule;
-  rule.distance = GetRequiredDistance(a, b, rules, mode, rule.check, rule.flags, rule.netClass);
+  rule.distance = GetRequiredDistance(a, b, rules, mode, rule.check, rule.flags, rule.netClass, &rule.required);
   return rule;
 }
 
@@ -2224,6 +2228,8 @@ struct tDistanceRegions {
   const cContour* pairA = nullptr;
   const cContour* pairB = nullptr;
   int32_t pairHalf = 0;
+  // The least gap of the pairs that came close enough.
+  int64_t gap = INT64_MAX;
 
   bool Found() const { return outline || deferred || pairA; }
   // In place: a check makes a finding for every other pair it compares.
@@ -2258,6 +2264,7 @@ tDistanceRegions ContourDistanceRegions(const cContour* a, const cContour* b, in
     int64_t gap = 0;
     if (!MeasureGap(a, b, distance, gap))
       return result;
+    result.gap = gap;
     if (SurelyOverlap(a, b, half, gap)) {
       result.pairA = a;
       result.pairB = b;
@@ -2276,6 +2283,7 @@ tDistanceRegions ContourDistanceRegions(const cContour* a, const cContour* b, in
       if (!MeasureGap(ca, cb, distance, gap))
         continue;
       close.push_back(tClose{ca, cb, gap});
+      result.gap = std::min(result.gap, gap);
       defer = defer && SurelyOverlap(ca, cb, half, gap);
     }
   if (close.empty())
@@ -2537,7 +2545,9 @@ void CheckShapePair(const cDrcShape& a, const cDrcShape& b, const cDrcPairRule& 
         tDistanceRegions regions = ContourDistanceRegions(listA.get(), listB.get(), distance, &overlap);
         if (!regions.Found() || (overlap && sameSignal()))
           continue;
-        findings.emplace_back(regions.NewFinding(GetDistanceErrorKind(flags, overlap), shared, netClass));
+        cDrcPolygon* finding = regions.NewFinding(GetDistanceErrorKind(flags, overlap), shared, netClass);
+        finding->SetMeasuredGap(regions.gap, rule.required);
+        findings.emplace_back(finding);
       }
     return;
   }
@@ -2833,7 +2843,12 @@ cDrcPolygon* cDrcObject::CheckDrillDistance(const cDrcObject& other, const cDesi
   tContourList circleA(NewContour(4)), circleB(NewContour(4));
   circleA->SetCircleShape(a->x, a->y, rules.mdDrill + 2 * a->radius);
   circleB->SetCircleShape(b->x, b->y, rules.mdDrill + 2 * b->radius);
-  return CheckContourDistance(circleA.get(), circleB.get(), 0, dkDrillDistance);
+  cDrcPolygon* finding = CheckContourDistance(circleA.get(), circleB.get(), 0, dkDrillDistance);
+  // The holes' own gap, not that of the circles grown by the rule.
+  if (finding)
+    finding->SetMeasuredGap(int64_t(std::llround(std::sqrt(double(dx) * dx + double(dy) * dy))) - a->radius - b->radius,
+                            rules.mdDrill);
+  return finding;
 }
 
 // ---- checks of single objects

@@ -513,13 +513,18 @@ int64_t GetDrcConvexIntersections();
 // The points the cutting has left out since the program started.
 int64_t GetDrcTrimmedPoints();
 // The required distance of two shapes from their facts, as GetRequiredDistance.
+// The distance compared is a little below the rules' own, so that rounding does not
+// turn a gap of exactly the rule into a finding; required, when given, gets the rules'
+// own, which findings tell the user.
 int32_t GetRequiredDistance(const cDrcShapeFacts& a, const cDrcShapeFacts& b, const cDesignRules& rules, uint8_t mode,
-                            bool& check, int& flags, int& netClass);
+                            bool& check, int& flags, int& netClass, int32_t* required = nullptr);
 // What the rules demand of a pair of shapes, with the same values GetRequiredDistance gives.
 struct cDrcPairRule {
   int32_t distance = 0;
   int flags = 0;
   int netClass = -1;
+  // The rules' distance that the compared one stands for.
+  int32_t required = 0;
   bool check = false;
 };
 cDrcPairRule GetDrcPairRule(const cDrcShapeFacts& a, const cDrcShapeFacts& b, const cDesignRules& rules, uint8_t mode);

@@ -379,6 +379,13 @@ QString cDrcPolygon::GetListText(int& location, const cDesignRules* rules) const
     if (value >= 0 && value < limit)
       text += QStringLiteral(": %1 mm < %2 mm").arg(Millimetres(value, limit), Millimetres(limit, value));
   }
+  // The gap a distance check measured against the distance asked for: copper that
+  // meets has none.
+  int32_t gap = 0, required = 0;
+  if (GetMeasuredGap(gap, required) && required > 0) {
+    gap = std::max(gap, 0);
+    text += QStringLiteral(": %1 mm < %2 mm").arg(Millimetres(gap, required), Millimetres(required, gap));
+  }
   if (m_netClass > 0) {
     const cNetClass* netClass =
       m_rules && m_netClass < m_rules->GetNetClassCount() ? m_rules->GetNetClass(m_netClass) : nullptr;

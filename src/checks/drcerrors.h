@@ -10,6 +10,8 @@
 
 #include <QHash>
 
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -96,6 +98,21 @@ public:
   int GetLayer() const { return m_layer; }
   int GetSecondLayer() const { return m_secondLayer; }
   int GetNetClass() const { return m_netClass; }
+  // The gap a distance check measured between the two objects, and the distance the
+  // rules ask for there. A negative gap stands for copper that meets; without a
+  // measure (a finding of another kind, or one a polygon's pour decided) false.
+  bool GetMeasuredGap(int32_t& gap, int32_t& required) const
+  {
+    gap = m_gap;
+    required = m_required;
+    return m_gap != kNoGap;
+  }
+  // Gaps beyond the range of a coordinate are clamped; no finding is that far apart.
+  void SetMeasuredGap(int64_t gap, int32_t required)
+  {
+    m_gap = int32_t(gap < -INT32_MAX ? -INT32_MAX : gap > INT32_MAX ? INT32_MAX : gap);
+    m_required = required;
+  }
   oAny* GetFirstObject() const { return m_first; }
   oAny* GetSecondObject() const { return m_second; }
   // The box and the outline make a deferred outline.
@@ -128,7 +145,8 @@ public:
   QString GetText(int& code, int& location) const override;
   QString GetDescription(int& location) const override;
   // What the errors window lists: the kind, the objects it names with their signals or
-  // parts, and for a width or drill what the object has against what the rules ask.
+  // parts, for a width or drill what the object has against what the rules ask, and for
+  // a distance the gap measured against the one asked for.
   QString GetListText(int& location, const cDesignRules* rules) const;
   QString GetSignatureText() const override;
   // What identifies the finding across runs: a hash over the outline's points with the
@@ -142,6 +160,10 @@ private:
 
   mutable cErrorSignature m_signature;
   mutable bool m_signatureKnown = false;
+  static constexpr int32_t kNoGap = INT32_MIN;
+  // Beside the flag above, in the room its alignment leaves.
+  int32_t m_gap = kNoGap;
+  int32_t m_required = 0;
   // Its place in the order of its list once filed: the filed findings have rising
   // numbers.
   uint64_t m_serial = 0;

@@ -198,6 +198,18 @@ cCommand::eCommandState cCmdRipup::WordParameter(const QString& text)
     RipupToolUtils::RipupSignalCopper(signal, false, 0, polygonsOnly);
     drawing->EndUndoStep();
   }
+  // A word that names no signal may name parts: their connections go, the rest of
+  // their signals stays. Signals come first, as they always did; "!" and "@" speak of
+  // signals only.
+  if (!matched && !excludeMode && !polygonsOnly && drawing && drawing->GetBoard())
+    for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements())); oAny* object = it.Current();
+         it.Next())
+      if (oElement* element = object->ToElement(); element && pattern.exactMatch(element->GetName())) {
+        matched = true;
+        drawing->BeginUndoStep(GetCommandLine(QString()));
+        RipupToolUtils::RipupPartConnections(element);
+        drawing->EndUndoStep();
+      }
   if (!matched)
     return Error(TR("Signal not found: %1").arg(text));
   if (excludeMode) {

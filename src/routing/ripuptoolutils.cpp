@@ -257,6 +257,18 @@ bool RipupElementConnections(oElement* element)
   return any;
 }
 
+bool RipupPartConnections(oElement* element)
+{
+  if (!element)
+    return false;
+  cRipupStep step(element);
+  bool any = false;
+  for (oAny* object : element->GetContacts())
+    if (oContact* contact = object->ToContact())
+      any |= RipupContactConnections(contact, false);
+  return any;
+}
+
 bool RipupBetweenComponents(oElement* a, oElement* b)
 {
   if (!a || !b)

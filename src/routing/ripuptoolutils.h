@@ -60,6 +60,11 @@ bool RipupConnectedCopperOfObjects(const std::vector<oAny*>& objects, bool sameL
 bool RipupContactConnections(oContact* contact, bool sameLayerOnly);
 // RipupContactConnections on the same layer for every contact of the element.
 bool RipupElementConnections(oElement* element);
+// Every connection of the element's contacts, in one step: the routed copper from each
+// contact across vias and layers up to the next pad or SMD, so that the part's
+// connections can be routed anew while the rest of its signals stays. True when
+// anything was ripped up.
+bool RipupPartConnections(oElement* element);
 // The copper on the paths between the contacts of a and the contacts of b, in one step.
 // True when anything was ripped up.
 bool RipupBetweenComponents(oElement* a, oElement* b);

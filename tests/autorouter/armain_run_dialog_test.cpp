@@ -3,6 +3,9 @@
 // files; with pictures of the variants dialog while it runs and of the board after it.
 #include "autorouter/armain.h"
 #include "autorouter/jobfiles.h"
+#include "model/o_list.h"
+#include "model/o_polygo.h"
+#include "model/o_signal.h"
 
 #include "ar_run_board.h"
 #include "dialog_driver.h"
@@ -11,6 +14,7 @@
 #include "status_texts.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QColor>
 #include <QImage>
 #include <QFile>
@@ -61,6 +65,36 @@ int TopLayerPixels(const QImage& picture)
       count += c.red() > 120 && c.green() < 80 && c.blue() < 80;
     }
   return count;
+}
+
+// The fills of the board's pours, point by point.
+QString PourFills(oBoard* board)
+{
+  QString text;
+  ForEachObject(board->GetSignals(), [&](oAny* object) {
+    const oSignal* signal = object->ToSignal();
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current();
+         it.Next())
+      if (const oPolygon* polygon = child->ToPolygon()) {
+        text += signal->GetName() + QStringLiteral(":");
+        for (const cContour* c = polygon->GetCalculatedData(); c && !c->IsTerminator(); c = c->Next())
+          for (int32_t k = 0; k < c->GetCount(); ++k)
+            text += QStringLiteral(" %1,%2").arg(c->GetPoint(k).x).arg(c->GetPoint(k).y);
+        text += QLatin1Char('\n');
+      }
+  });
+  return text;
+}
+
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+  if (a.size() != b.size())
+    return a.width() * a.height();
+  int differing = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x)
+      differing += a.pixel(x, y) != b.pixel(x, y);
+  return differing;
 }
 
 } // namespace
@@ -160,4 +194,52 @@ TEST(ArJobRunDialogs, ContinuingTheExistingJobsTakesUpTheirFilesAndStartsThem)
   EXPECT_FALSE(dialog.answer.autoFinish);
   EXPECT_EQ(RoutedSignals(board), 3);
   EXPECT_TRUE(ListJobFiles(board.path).isEmpty());
+}
+
+// The demonstration board with its bottom GND pour, unrouted, in a window shown as a
+// user has it: several variants routed, the second one chosen, End Job. The canvas
+// painted while the job's pours were being processed, with a pour that had no fill;
+// what it shows afterwards is the board as a full repaint draws it, with the fills
+// RATSNEST pours.
+TEST(ArJobRunDialogs, AfterEndJobOfAnotherVariantThePourIsDrawnAsItIs)
+{
+  QFile demo(QStringLiteral(KELVO_SOURCE_ROOT "/resources/install/examples/projects/examples/led-driver/led-driver.brd"));
+  ASSERT_TRUE(demo.open(QIODevice::ReadOnly));
+  tArRunBoard board(QString::fromUtf8(demo.readAll()), QStringLiteral("led-driver.brd"), 0);
+  cMessageAnswers answers;
+  answers.Answer(mbYes);
+  board.window->resize(1400, 1000);
+  board.window->show();
+  QApplication::processEvents();
+  board.Type(QStringLiteral("WINDOW FIT; RIPUP; RATSNEST;"));
+  QApplication::processEvents();
+  ASSERT_FALSE(PourFills(board.board()).isEmpty());
+  cModalDriver modal(120000);
+  int variants = 0;
+  modal.Queue([](QWidget* dialog) { ClickButton(dialog, QStringLiteral("Continue...")); });
+  modal.Queue([&](QWidget* dialog) {
+    ClickButton(dialog, QStringLiteral("Start"));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return AllRowsCompleted(dialog); }, 100000));
+    auto* list = dialog->findChild<QListWidget*>();
+    variants = list ? list->count() : 0;
+    if (variants > 1)
+      list->setCurrentRow(1);
+    QApplication::processEvents();
+    ClickButton(dialog, QStringLiteral("End Job"));
+  });
+  board.Type(QStringLiteral("AUTO"));
+  ASSERT_EQ(modal.Handled(), 2);
+  EXPECT_GT(variants, 1) << "the second of several variants is chosen";
+  QApplication::processEvents();
+  const QImage shown = SaveScreenshot(board.canvas().GetSurface(), QStringLiteral("autorouter-pour-after-end-job"));
+  const QString fills = PourFills(board.board());
+  board.canvas().InvalidateAll(false);
+  const QImage repainted = SaveScreenshot(board.canvas().GetSurface(), QStringLiteral("autorouter-pour-repainted"));
+  EXPECT_EQ(DifferingPixels(shown, repainted), 0) << "of " << shown.width() * shown.height() << " pixels";
+  board.Type(QStringLiteral("RATSNEST;"));
+  QApplication::processEvents();
+  EXPECT_EQ(fills, PourFills(board.board())) << "the fills are those RATSNEST pours";
+  EXPECT_EQ(
+      DifferingPixels(shown, SaveScreenshot(board.canvas().GetSurface(), QStringLiteral("autorouter-pour-after-ratsnest"))),
+      0);
 }

@@ -165,18 +165,25 @@ QStringList ErrorsWindowEntries(cEditorWindow& window, QStringList* tips)
 
 // The errors window says what is wrong with each finding: the objects with their
 // signals or parts and, for a width or a drill, what the object has against the rule
-// (the default rules: 6 mil width, 0.35 mm drill). The user program's description
-// stays the kind.
+// (the default rules: 6 mil width, 0.35 mm drill), for a distance the gap between the
+// two against the distance asked for (the default rules: 6 mil between wires and
+// between drills, 40 mil to the outline). The user program's description stays the
+// kind.
 TEST(DrcCommand, EachListedFindingNamesItsObjectsAndWhatTheyMeasure)
 {
   const struct {
     const char* fixture;
     QStringList entries;
   } cases[] = {
-      {"clearance", {QStringLiteral("Clearance: Wire (S1) \u2013 Wire (S2)")}},
-      {"overlap", {QStringLiteral("Overlap: Wire (S1) \u2013 Wire (S2)")}},
-      {"dimension", {QStringLiteral("Dimension: Outline \u2013 Wire (S1)")}},
-      {"drill", {QStringLiteral("Drill Distance: Via (S1) \u2013 Via (S1)")}},
+      // Centres 0.3 mm apart, 0.2 mm wide: 0.1 mm between the edges.
+      {"clearance", {QStringLiteral("Clearance: Wire (S1) \u2013 Wire (S2): 0.100 mm < 0.152 mm")}},
+      // Crossing wires have no gap.
+      {"overlap", {QStringLiteral("Overlap: Wire (S1) \u2013 Wire (S2): 0.000 mm < 0.152 mm")}},
+      // The wire's edge at y = 5.1, the outline at y = 5.8.
+      {"dimension", {QStringLiteral("Dimension: Outline \u2013 Wire (S1): 0.700 mm < 1.016 mm")}},
+      // 0.4 mm holes 0.552396875 mm apart: 0.152396875 mm between them, as many places
+      // as tell it from 6 mil.
+      {"drill", {QStringLiteral("Drill Distance: Via (S1) \u2013 Via (S1): 0.152397 mm < 0.152400 mm")}},
       // 0.152394 mm against 6 mil: as many places as tell the two apart.
       {"width", {QStringLiteral("Width: Wire (S1): 0.15239 mm < 0.15240 mm")}},
       {"keepout", {QStringLiteral("Keepout: U1 \u2013 U2")}},
@@ -199,6 +206,12 @@ TEST(DrcCommand, EachListedFindingNamesItsObjectsAndWhatTheyMeasure)
     EXPECT_EQ(tips, entries) << "the tooltip tells the same";
     entries.sort();
     EXPECT_EQ(entries, c.entries) << entries.join('|').toStdString();
+    // What user programs read of a finding stays its kind.
+    for (int i = 0; i < cDrcErrorHandler::Instance().GetErrorCount(false); ++i) {
+      const cDrcPolygon* finding = cDrcErrorHandler::Instance().GetError(i);
+      int location = 0;
+      EXPECT_EQ(finding->GetDescription(location), cDrcPolygon::GetKindName(finding->GetKind()));
+    }
     cDrcErrorHandler::Instance().ClearErrors(true);
   }
 }

@@ -18,6 +18,8 @@ TEST(RipupProcess, CommandLineRunsWriteTheBoardTheEditorMakes)
   } cases[] = {
       {"RIPUP GND", "RIPUP GND;", false},
       {"SET CONFIRM YES; RIPUP", "RIPUP;", true},
+      // A part's connections.
+      {"RIPUP R1", "RIPUP R1;", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.commands);
@@ -35,5 +37,9 @@ TEST(RipupProcess, CommandLineRunsWriteTheBoardTheEditorMakes)
     const QString expected = b.BoardXml();
     EXPECT_NE(expected, untouched) << "the ripup changed the board";
     EXPECT_EQ(run.board.toStdString(), expected.trimmed().toStdString());
+    // The file reads back as the board the editor holds.
+    RipupBoard::tRipupBoard read(run.written);
+    for (const char* signal : {"GND", "VCC", "D0", "D1"})
+      EXPECT_EQ(read.Copper(signal), b.Copper(signal)) << signal;
   }
 }

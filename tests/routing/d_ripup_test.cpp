@@ -93,6 +93,13 @@ TEST_F(RipupCommandTest, TypedLines)
       {"RIPUP GND @;", {}, "0111", false, 1, "'@' must appear before any signal name!"},
       {"RIPUP ! ! GND;", {}, "1111", true, 0, "Only one '!' allowed!"},
       {"RIPUP XX VCC;", {}, "1111", true, 0, "Signal not found: XX"},
+      // A part's name where no signal has it: the part's connections, each part one
+      // step; the signals' polygons keep their fills.
+      {"RIPUP R1;", {}, "0011", true, 1, nullptr},
+      {"RIPUP r*;", {}, "0000", true, 3, nullptr},
+      // "!" and "@" speak of signals only.
+      {"RIPUP ! R1;", {}, "1111", true, 0, "Signal not found: R1"},
+      {"RIPUP @ R1;", {}, "1111", true, 0, "Signal not found: R1"},
   };
   for (const auto& c : cases) {
     tRipupBoard b;
@@ -125,6 +132,28 @@ TEST_F(RipupCommandTest, TheWholeSignalKeepsViasWhileTheirLayerIsHidden)
   tRipupBoard b({18});
   b.Type(QStringLiteral("RIPUP GND;"));
   EXPECT_EQ(b.Copper("GND"), QLatin1String("A 10,10>10,15; A 10,15>10,20; A 5,20>10,20; V 10,15; V 5,20"));
+}
+
+// A part's name rips up its connections and nothing else: from each of its pads across
+// vias and layers up to the next pad, where the rest of a signal begins.
+TEST_F(RipupCommandTest, APartsNameRipsUpItsConnectionsUpToTheNextPads)
+{
+  tRipupBoard b;
+  b.Type(QStringLiteral("RIPUP R1;"));
+  // R1-1 to R2-1 over the via V1 becomes one airwire, V1 gone with it; R2-1's stub to
+  // V2 is R2's and stays.
+  EXPECT_EQ(b.Copper("GND"), QLatin1String("A 10,10>10,20; V 5,20; W 10,20>5,20 L16"));
+  EXPECT_EQ(b.Copper("VCC"), QLatin1String("A 13,10>13,20"));
+  EXPECT_EQ(b.Copper("D0"), QLatin1String(Untouched[2]));
+  // A locked wire stays as RIPUP leaves it everywhere else.
+  b.Type(QStringLiteral("RIPUP U1;"));
+  EXPECT_EQ(b.Copper("LCK"), QLatin1String("W 40,10>43,10 L1"));
+  // A part whose connections are airwires already: nothing changes, nothing is said.
+  cMessageAnswers answers;
+  const QString before = b.BoardXml();
+  b.Type(QStringLiteral("RIPUP R1;"));
+  EXPECT_EQ(b.BoardXml(), before);
+  EXPECT_TRUE(answers.Messages().isEmpty()) << answers.Texts().join('|').toStdString();
 }
 
 TEST_F(RipupCommandTest, ClicksInTheDefaultModeWithModifiers)
