@@ -21,6 +21,11 @@
 
 #include <QThreadPool>
 
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
 #include <future>
 
 #include <algorithm>
@@ -535,6 +540,58 @@ struct cPourBatch::tQueued {
   std::future<cContour*> result;
 };
 
+// The batch's own threads: a thread pool that cannot start a thread (its stack finds no
+// address space under a memory limit) keeps the work queued for good, and the batch
+// would wait on it for ever. A thread the batch could not start is known at once, and
+// its work runs on the calling thread.
+struct cPourBatch::tHelpers {
+  std::mutex lock;
+  std::condition_variable wake;
+  std::deque<std::function<void()>> work;
+  bool closing = false;
+  std::vector<std::thread> threads;
+
+  void Serve()
+  {
+    for (;;) {
+      std::function<void()> next;
+      {
+        std::unique_lock<std::mutex> hold(lock);
+        wake.wait(hold, [this] { return closing || !work.empty(); });
+        if (work.empty())
+          return;
+        next = std::move(work.front());
+        work.pop_front();
+      }
+      next();
+    }
+  }
+
+  // Starts threads up to the given count; false when none runs.
+  bool Start(int count)
+  {
+    while (int(threads.size()) < count) {
+      try {
+        threads.emplace_back([this] { Serve(); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    return !threads.empty();
+  }
+
+  ~tHelpers()
+  {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      closing = true;
+    }
+    wake.notify_all();
+    for (std::thread& thread : threads)
+      thread.join();
+  }
+};
+
 namespace PolygonCalcDetail {
 cPourBatch* currentBatch = nullptr;
 int pourThreads = 0;
@@ -580,7 +637,7 @@ void cPourBatch::Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job)
   // The job's steps go as soon as it has run: a batch of a thousand pours kept them all
   // until it finished, a copy of the board's shapes for each.
   std::shared_ptr<cPourJob> work(std::move(job));
-  QThreadPool::globalInstance()->start([work, promise]() mutable {
+  std::function<void()> pour = [work, promise]() mutable {
     cContour* fill = nullptr;
     try {
       fill = work->Execute();
@@ -591,7 +648,18 @@ void cPourBatch::Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job)
     }
     work.reset();
     promise->set_value(fill);
-  });
+  };
+  if (!helpers)
+    helpers = std::make_unique<tHelpers>();
+  if (helpers->Start(threads)) {
+    {
+      std::lock_guard<std::mutex> hold(helpers->lock);
+      helpers->work.push_back(std::move(pour));
+    }
+    helpers->wake.notify_one();
+  } else {
+    pour();
+  }
   queued.push_back(std::move(entry));
   // No more pours in flight than threads asked for.
   if (queued.size() >= size_t(threads))
@@ -622,6 +690,7 @@ bool cPourBatch::Finish()
     }
   }
   queued.clear();
+  helpers.reset();
   // Every fill is stored first, and each that failed is none.
   if (outOfMemory)
     throw std::bad_alloc();

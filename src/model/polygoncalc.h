@@ -85,10 +85,11 @@ private:
   static std::atomic<int> live;
 };
 
-// While a scope lives, board pours send the engine work of their polygons to Qt's
-// thread pool and store the fills when the scope ends (or Finish is called), in the
-// order the polygons were walked. Walks, messages and stop checks stay on the main
-// thread. With one thread everything runs at once, as without a scope.
+// While a scope lives, board pours send the engine work of their polygons to helper
+// threads of the batch and store the fills when the scope ends (or Finish is called), in
+// the order the polygons were walked. Walks, messages and stop checks stay on the main
+// thread. With one thread everything runs at once, as without a scope; so does a pour
+// for which no helper thread could be started (no memory left for its stack).
 class cPourBatch
 {
 public:
@@ -105,7 +106,9 @@ public:
 
 private:
   struct tQueued;
+  struct tHelpers;
   std::vector<std::unique_ptr<tQueued>> queued;
+  std::unique_ptr<tHelpers> helpers;
   int threads;
   cPourBatch* previous;
 };

@@ -19,6 +19,8 @@
 #include <atomic>
 #include <memory>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace PourMemoryTest {
@@ -160,6 +162,38 @@ TEST(PourMemory, ABoardOfManyPoursIsPouredInMemoryThatGrowsWithTheBoard)
   }
   const int answer = RunTestWithLittleMemory(96LL << 20, {}, 300);
   EXPECT_EQ(answer, kPoured) << (answer == -1 ? "the pours ended the program" : "");
+}
+
+// A limit that leaves no room for a helper thread's stack: the thread pool the pours went
+// to kept their work queued for a thread that never started, and the pours waited for
+// ever. The pours are made on the calling thread then, and the board is poured.
+TEST(PourMemory, PoursForWhichNoThreadCanStartArePouredOnTheCallingThread)
+{
+  if (kAddressLimitReserved)
+    GTEST_SKIP() << "the address checker reserves more address space than the limit leaves";
+  constexpr int kPoured = 10;
+  if (const long long margin = LittleMemoryMargin()) {
+    cMessageAnswers answers;
+    std::unique_ptr<oDrawing> drawing = Load(design_growth::BoardOfUnits(40, 1));
+    if (!drawing)
+      EndLittleMemoryChild(1);
+    SetPourThreadCount(4);
+    LimitMemory(margin);
+    // Every thread's stack takes more address space than the limit leaves.
+    bool noThread = false;
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      noThread = true;
+    }
+    const bool poured = noThread && drawing->GetBoard()->CalculatePolygons(true, 0, false, IdentityTransformation);
+    LiftMemoryLimit();
+    int unfilled = 0;
+    HashFills(drawing->GetBoard(), &unfilled);
+    EndLittleMemoryChild(!noThread ? 3 : poured && unfilled == 0 && answers.Texts().isEmpty() ? kPoured : 2);
+  }
+  const int answer = RunTestWithLittleMemory(4LL << 20, {}, 300);
+  EXPECT_EQ(answer, kPoured) << (answer == -1 ? "the pours ended the program" : answer == 3 ? "a thread started" : "");
 }
 
 } // namespace PourMemoryTest
