@@ -376,7 +376,13 @@ cStatusTextHook& Hook()
   static cStatusTextHook hook;
   return hook;
 }
+unsigned serial = 0;
 }  // namespace StatusTextState
+
+unsigned StatusMessageSerial()
+{
+  return StatusTextState::serial;
+}
 
 cStatusTextHook SetStatusTextHook(cStatusTextHook hook)
 {
@@ -387,6 +393,7 @@ cStatusTextHook SetStatusTextHook(cStatusTextHook hook)
 
 bool ShowStatusMessage(const QString& text)
 {
+  ++StatusTextState::serial;
   if (StatusTextState::Hook())
     StatusTextState::Hook()(text);
   return ShowActivityText(text, false);
@@ -394,6 +401,7 @@ bool ShowStatusMessage(const QString& text)
 
 bool ShowStatusMessageResetProgress(const QString& text)
 {
+  ++StatusTextState::serial;
   if (StatusTextState::Hook())
     StatusTextState::Hook()(text);
   if (!IsScriptRunning())

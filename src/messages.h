@@ -94,6 +94,9 @@ QString GetScriptPosition();
 // status functions return false when the user has cancelled the running command.
 bool ShowStatusMessage(const QString& text);
 bool ShowStatusMessageResetProgress(const QString& text);
+// Counts the texts the two above were given, so that a caller can tell whether another
+// text replaced its own.
+unsigned StatusMessageSerial();
 bool CheckForCancel();
 // CheckForCancel for a user program's statements: also lets the window process its
 // pending events, at most every 500 ms, so that the program sees the Stop button.

@@ -949,7 +949,9 @@ cCommand::eCommandState cCommand::HandlePlainPoint(cEvent* event, bool fromMouse
       return state;
   } else {
     if (!mouse || (IsPress(mouse) && mouse->button() == Qt::LeftButton)) {
+      const uint32_t changes = DrawingChangeCount();
       state = Click(x, y, flags);
+      RefreshShownPick(changes);
       if (state != csContinue)
         return state;
     }
@@ -1099,7 +1101,9 @@ cCommand::eCommandState cCommand::HandleRightButton(cEvent* event, bool middle)
     state = MiddleClick(point.x, point.y, modifiers);
   } else if (IsChoosingObject()) {
     RefreshPreview();
+    const uint32_t changes = DrawingChangeCount();
     state = Click(pickList.GetX(), pickList.GetY(), modifiers);
+    RefreshShownPick(changes);
   } else {
     const bool control = (modifiers & pmControl) != 0;
     if (!TakesRightClick(point.x, point.y) && !attached && !(drawWindow && drawWindow->IsInOwnMouseMode()) &&
@@ -1765,6 +1769,29 @@ oAny* cCommand::FindObjectAt(int32_t x, int32_t y, const cLayerSet& selectable, 
   return own.GetCurrent();
 }
 
+uint32_t cCommand::DrawingChangeCount() const
+{
+  return drawWindow ? drawWindow->GetUndoHandler().GetChangeCount() : 0;
+}
+
+void cCommand::RefreshShownPick(uint32_t changesBefore)
+{
+  if (!shownPick.valid || DrawingChangeCount() == changesBefore)
+    return;
+  shownPick.valid = false;
+  // A text shown since, such as a command's own report, stays.
+  if (StatusMessageSerial() != shownPick.serial)
+    return;
+  // Looked up afresh: the edit may have replaced or deleted the picked object.
+  oAny* object =
+    FindObjectAt(shownPick.x, shownPick.y, shownPick.selectable, shownPick.excluded, shownPick.filter, shownPick.typeMask);
+  QString text = object ? object->GetInfoText() : QString();
+  if (text.isNull())
+    text = QLatin1String("");
+  if (text != shownPick.text)
+    ShowStatusMessage(text);
+}
+
 oAny* cCommand::PickObject(int32_t x, int32_t y, const cLayerSet& selectable, const cLayerSet& excluded,
                            uint32_t filter, int typeMask, bool quiet, oAny** pending)
 {
@@ -1804,8 +1831,11 @@ oAny* cCommand::PickObject(int32_t x, int32_t y, const cLayerSet& selectable, co
     }
   }
   oAny* candidate = pickList.GetCurrent();
-  if (!quiet)
-    ShowStatusMessage(candidate->GetInfoText());
+  if (!quiet) {
+    const QString info = candidate->GetInfoText();
+    ShowStatusMessage(info);
+    shownPick = {true, info, StatusMessageSerial(), x, y, selectable, excluded, filter, typeMask};
+  }
   if (pickList.GetCandidates().size() > 1 && !typedPoint && !IsScriptRunning()) {
     if (!quiet) {
       if (oModInst* instance = candidate->ToModInst(); instance && (GetCode() == cmdInfo || GetCode() == cmdMove))

@@ -646,11 +646,29 @@ private:
   eCommandState HandleMouseMove(cEvent* entry);
   eCommandState HandleRightButton(cEvent* entry, bool middle);
   void AcceptPendingChoice();
+  // A click that edited the drawing leaves the status line with the information text of
+  // the object as it was picked; this shows the object under that point as it is now.
+  void RefreshShownPick(uint32_t changesBefore);
+  uint32_t DrawingChangeCount() const;
   eCommandState RunContextMenu(cEvent* entry, tPoint point);
   // The base form, which the destructor runs whatever a class made of it.
   void CancelBaseObjectChoice();
   // The drawing's layer that can hold objects.
   bool IsLayerUsable(int layer) const;
+
+  // How the object whose information the status line shows was found.
+  struct tShownPick {
+    bool valid = false;
+    QString text;
+    unsigned serial = 0;
+    int32_t x = 0;
+    int32_t y = 0;
+    cLayerSet selectable;
+    cLayerSet excluded;
+    uint32_t filter = 0;
+    int typeMask = 0;
+  };
+  tShownPick shownPick;
 };
 
 Q_DECLARE_METATYPE(Events)

@@ -2,6 +2,7 @@
 
 #include "UI/textwindow.h"
 #include "checks/d_drc.h"
+#include "dialogs/placewidget.h"
 #include "checks/designrules.h"
 #include "checks/drc.h"
 #include "checks/drcerrors.h"
@@ -110,7 +111,9 @@ cCommand::eCommandState cCmdDrc::AfterParameters()
     return csError;
   cDesignRules working(*drawing->GetDesignRules());
   cDesignRulesDialog dialog(editorWindow, &working, drawWindow, true);
-  if (!dialog.Execute(QPoint(-1, -1)))
+  // Its buttons are clicked at once, often without looking: the dialog opens in the
+  // same place each time, not where the mouse happens to be.
+  if (!dialog.Execute(CentredPosition(&dialog, editorWindow)))
     return csError;
   m_confirmed = 1;
   ApplyRules(working);

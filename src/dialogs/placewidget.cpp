@@ -103,6 +103,21 @@ void PlaceWidgetOnScreen(QWidget* window, bool adjustSize, const QRect& anchor)
   window->move(x, y);
 }
 
+QPoint CentredPosition(const QWidget* window, const QWidget* over)
+{
+  if (!window)
+    return QPoint(0, 0);
+  const QSize size = PlaceWidget::FrameSize(window);
+  const QWidget* top = over ? over->window() : nullptr;
+  QScreen* screen = top && top->screen() ? top->screen() : PlaceWidget::CursorScreen();
+  const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), size);
+  const QPoint centre = top ? top->frameGeometry().center() : area.center();
+  int x = centre.x() - size.width() / 2;
+  int y = centre.y() - size.height() / 2;
+  PlaceWidget::Clamp(x, y, size, area);
+  return QPoint(x, y);
+}
+
 void RestoreWidgetSize(QWidget* window, const QSize& defaultSize)
 {
   if (!window)

@@ -13,6 +13,10 @@ class QWidget;
 // the available area of the cursor's screen. adjustSize first gives the window its
 // natural size.
 void PlaceWidgetOnScreen(QWidget* window, bool adjustSize, const QRect& anchor);
+// Where a window of its present size stands centred on the other window (the cursor's
+// screen when there is none), inside the available area of that screen: the same
+// place every time, wherever the mouse is.
+QPoint CentredPosition(const QWidget* window, const QWidget* over);
 
 // Takes the size stored under the window's object name + ".Size" ("640 480", cut to
 // the desktop), else the default size when it is valid, else the natural size.

@@ -397,7 +397,10 @@ void cDrawWindow::SurfaceResized(const QSize& size)
   m_dirtyList.clear();
   if (!size.isEmpty())
     m_dirtyList.push_back(QRect(QPoint(0, 0), size));
-  UpdateScrollBars(size);
+  if (IsFittedView() && !size.isEmpty())
+    ShowFitExtents();
+  else
+    UpdateScrollBars(size);
 }
 
 void cDrawWindow::resizeEvent(QResizeEvent* event)
@@ -714,8 +717,26 @@ void cDrawWindow::FitDrawing(bool keepView)
     box = cBox(0, 0, 8128000, 8128000);
   const int32_t mx = int32_t((int64_t(box.right) - box.left + 1) / 50);
   const int32_t my = int32_t((int64_t(box.top) - box.bottom + 1) / 50);
-  m_extents = cBox(ClampToArea(double(box.left) - mx), ClampToArea(double(box.bottom) - my),
-                   ClampToArea(double(box.right) + mx), ClampToArea(double(box.top) + my));
+  m_fitExtents = cBox(ClampToArea(double(box.left) - mx), ClampToArea(double(box.bottom) - my),
+                      ClampToArea(double(box.right) + mx), ClampToArea(double(box.top) + my));
+  const bool initial = centerX == 0 && centerY == 0 && halfHeight == 1000;
+  if (!keepView || initial) {
+    ShowFitExtents();
+    return;
+  }
+  m_fitShown = false;
+  m_extents = m_fitExtents;
+  m_busy = true;
+  m_viewCenterX = centerX;
+  m_viewCenterY = centerY;
+  SetViewSize(halfWidth, halfHeight);
+  m_busy = false;
+  UpdateScrollBars(QSize(GetSurfaceWidth(), GetSurfaceHeight()));
+}
+
+void cDrawWindow::ShowFitExtents()
+{
+  m_extents = m_fitExtents;
   // The covered strip takes no part of the drawing: the extents reach under it by its
   // width at the scale the rest of the surface gives.
   const int cover = m_rightEdgeCover && m_rightEdgeCover->isVisibleTo(this) ? m_rightEdgeCover->width() : 0;
@@ -729,14 +750,19 @@ void cDrawWindow::FitDrawing(bool keepView)
   SetViewCenter(m_extents.GetCenterX(), m_extents.GetCenterY());
   SetViewSize(int32_t((int64_t(m_extents.right) - m_extents.left) / 2),
               int32_t((int64_t(m_extents.top) - m_extents.bottom) / 2));
-  const bool initial = centerX == 0 && centerY == 0 && halfHeight == 1000;
-  if (keepView && !initial) {
-    m_viewCenterX = centerX;
-    m_viewCenterY = centerY;
-    SetViewSize(halfWidth, halfHeight);
-  }
   m_busy = false;
   UpdateScrollBars(QSize(GetSurfaceWidth(), GetSurfaceHeight()));
+  m_fitView[0] = m_viewCenterX;
+  m_fitView[1] = m_viewCenterY;
+  m_fitView[2] = m_halfWidth;
+  m_fitView[3] = m_halfHeight;
+  m_fitShown = true;
+}
+
+bool cDrawWindow::IsFittedView() const
+{
+  return m_fitShown && m_fitView[0] == m_viewCenterX && m_fitView[1] == m_viewCenterY &&
+         m_fitView[2] == m_halfWidth && m_fitView[3] == m_halfHeight;
 }
 
 void cDrawWindow::ZoomToObjects(oAny* object, const QMap<const oAny*, oAny*>& parents, double fraction)

@@ -433,6 +433,14 @@ private:
   int32_t m_halfHeight = 1000;
   QPointer<QWidget> m_rightEdgeCover;
   cBox m_extents{0, 0, 1, 1};
+  // The extents of the last fit before the covered strip was added, and the view the fit
+  // gave: while the view is still that one, a new surface size fits them again, since a
+  // window laid out or maximised after its drawing was fitted has another strip share.
+  cBox m_fitExtents;
+  int32_t m_fitView[4] = {0, 0, 0, 0};
+  bool m_fitShown = false;
+  void ShowFitExtents();
+  bool IsFittedView() const;
   int m_surfaceWidth = 0;
   int m_surfaceHeight = 0;
 

@@ -23,9 +23,15 @@
 #include "file_contents.h"
 #include "process_runner.h"
 #include "screenshot.h"
+#include "application_sheet.h"
 #include "activity_timer.h"
 
+#include <QApplication>
+#include <QCursor>
+#include <QDialog>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QColor>
 #include <QImage>
 #include <QDir>
@@ -852,4 +858,47 @@ TEST(DrcCommandDialog, SelectLetsTheUserClickOrDragTheAreaAndAsksNoSecondQuestio
     EXPECT_EQ(cDrcErrorHandler::Instance().GetErrorCount(false), 1);
     EXPECT_EQ(w.canvas().GetRubberBandCounter(), 0);
   }
+}
+
+// The dialog is opened from the menu or the command line, with the mouse anywhere: it
+// opens at one place, centred on its editor window, so that the Check button is where
+// the last run had it, under the program's style sheet.
+TEST(DrcCommandDialog, TheDialogOpensAtOnePlaceWhereverTheMouseIs)
+{
+  tApplicationSheet sheet;
+  tDrcWindow w;
+  w.window->setGeometry(60, 40, 640, 480);
+  w.window->show();
+  QApplication::processEvents();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  QList<QRect> places;
+  for (const QPoint& mouse : {screen.topLeft() + QPoint(5, 5), screen.bottomRight() - QPoint(5, 5),
+                              screen.center(), QPoint(screen.left() + 5, screen.bottom() - 5)}) {
+    QCursor::setPos(mouse);
+    cModalDriver driver;
+    QRect place, check;
+    driver.Queue([&](QWidget* dialog) {
+      QApplication::processEvents();
+      place = dialog->geometry();
+      for (QPushButton* button : dialog->findChildren<QPushButton*>())
+        if (button->text().remove(QLatin1Char('&')) == QLatin1String("Check"))
+          check = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+      qobject_cast<QDialog*>(dialog)->reject();
+    });
+    w.Type(QStringLiteral("DRC"));
+    ASSERT_EQ(driver.Handled(), 1);
+    EXPECT_TRUE(check.isValid());
+    EXPECT_TRUE(screen.contains(place)) << place.x() << "," << place.y();
+    places << place;
+  }
+  for (const QRect& place : places)
+    EXPECT_EQ(place, places.first()) << place.x() << "," << place.y() << " " << place.width() << "x" << place.height();
+  // Centred on the window as far as the screen lets it.
+  const QRect frame = w.window->frameGeometry();
+  QRect expected(QPoint(0, 0), places.first().size());
+  expected.moveCenter(frame.center());
+  expected.moveLeft(std::clamp(expected.left(), screen.left(), screen.right() - expected.width()));
+  expected.moveTop(std::clamp(expected.top(), screen.top(), screen.bottom() - expected.height()));
+  EXPECT_LE(std::abs(places.first().left() - expected.left()), 4) << expected.left();
+  EXPECT_LE(std::abs(places.first().top() - expected.top()), 4) << expected.top();
 }

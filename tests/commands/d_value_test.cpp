@@ -19,6 +19,7 @@
 #include "model/o_sheet.h"
 #include "popup_answer.h"
 #include "screenshot.h"
+#include "status_texts.h"
 #include "u_ctrl/commandpopup.h"
 
 #include <QFile>
@@ -252,6 +253,36 @@ TEST(ValueCommand, AClickWithoutAValueOpensThePrompt)
   EXPECT_EQ(text, QStringLiteral("1k"));
   EXPECT_EQ(s.Value("R2"), QStringLiteral("4k7"));
   EXPECT_EQ(s.undo().GetStepCount(), 1);
+}
+
+// The click shows the picked part's information; the edit it leads to must not leave the
+// old value there.
+TEST(ValueCommand, TheStatusLineShowsTheNewValueAfterThePrompt)
+{
+  const struct {
+    const char* entered;
+    const char* last;
+  } cases[] = {
+    {"68k", "Part: R2, , fix, Value: 68k"},
+    // Nothing changed: the picked text stays, shown once.
+    {"1k", "Part: R2, , fix, Value: 1k"},
+  };
+  for (const auto& c : cases) {
+    tPartsSheet s;
+    cModalDriver driver;
+    driver.Queue([&](QWidget* dialog) {
+      dialog->findChild<QLineEdit*>()->setText(QString::fromLatin1(c.entered));
+      ClickButton(dialog, QStringLiteral("OK"));
+    });
+    s.Type(QStringLiteral("VALUE"));
+    cStatusTexts status;
+    s.Click(1 * mm, 10 * mm);
+    EXPECT_EQ(driver.Handled(), 1) << c.entered;
+    EXPECT_EQ(s.Value("R2"), QString::fromLatin1(c.entered));
+    ASSERT_FALSE(status.texts.isEmpty()) << c.entered;
+    EXPECT_EQ(status.texts.last(), QString::fromLatin1(c.last)) << status.texts.join('|').toStdString();
+    EXPECT_EQ(status.texts.count(QStringLiteral("Part: R2, , fix, Value: 1k")), 1) << c.entered;
+  }
 }
 
 TEST(ValueCommand, ElementsOfABoardByClickAndByName)

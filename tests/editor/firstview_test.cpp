@@ -326,3 +326,57 @@ TEST_F(FirstView, ABoardWithAnUnpouredPolygonSaysThatRatsnestPoursIt)
     CloseEditorWindowsAndPanel();
   }
 }
+
+// The board opens before its window has its final size, maximised or not: the fitted
+// view still shows the outline's right edge beside the strip at the canvas's right edge,
+// and does so again after a resize that nobody zoomed before.
+TEST_F(FirstView, TheFittedBoardStaysClearOfTheRightHandStripAtEveryWindowSize)
+{
+  {
+    cEditorWindow* board = OpenFileEditorWindow(Path("wide.brd"));
+    ASSERT_NE(board, nullptr);
+    TypeCommandLine(board, QStringLiteral("GRID MM; LAYER 20; WIRE 0 (0 0) (70 0) (70 56) (0 56) (0 0); WRITE;"));
+  }
+  CloseEditorWindowsAndPanel();
+  const struct {
+    const char* name;
+    bool maximised;
+    int width, height;
+  } cases[] = {{"plain", false, 1000, 700}, {"wide", false, 1500, 700}, {"maximised", true, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cEditorWindow* window = OpenFileEditorWindow(Path("wide.brd"));
+    ASSERT_NE(window, nullptr);
+    if (c.maximised) {
+      window->showMaximized();
+    } else {
+      window->resize(c.width, c.height);
+      window->show();
+    }
+    QApplication::processEvents();
+    cDrawWindow* canvas = window->GetDrawWindow();
+    QWidget* strip = canvas->findChild<QWidget*>(QStringLiteral("sideToolBar"));
+    ASSERT_NE(strip, nullptr);
+    ASSERT_TRUE(strip->isVisible());
+    const auto check = [&](const char* when) {
+      const int h = canvas->GetHorizontalPosition();
+      const double right = canvas->WorldToPixelX(int32_t(70 * InternalPerMm)) - h;
+      const double left = canvas->WorldToPixelX(0) - h;
+      EXPECT_EQ(strip->x(), canvas->GetSurfaceWidth() - strip->width()) << when;
+      EXPECT_LT(right, strip->x()) << when << ": the outline's right edge lies left of the strip";
+      EXPECT_GT(left, 0.0) << when;
+      EXPECT_GT(right - left, canvas->GetSurfaceWidth() / 3) << when << ": and the board fills the canvas";
+    };
+    check("opened");
+    SaveScreenshot(window, QStringLiteral("first_view_strip_") + QLatin1String(c.name));
+    if (!c.maximised) {
+      window->resize(c.width + 300, c.height);
+      QApplication::processEvents();
+      check("widened");
+      window->resize(c.width - 200, c.height + 100);
+      QApplication::processEvents();
+      check("narrowed");
+    }
+    CloseEditorWindowsAndPanel();
+  }
+}
