@@ -880,6 +880,8 @@ TEST(DrcCommandDialog, TheDialogOpensAtOnePlaceWhereverTheMouseIs)
     driver.Queue([&](QWidget* dialog) {
       QApplication::processEvents();
       place = dialog->geometry();
+      if (places.isEmpty())
+        SaveScreenshot(dialog, QStringLiteral("drc_dialog_place"));
       for (QPushButton* button : dialog->findChildren<QPushButton*>())
         if (button->text().remove(QLatin1Char('&')) == QLatin1String("Check"))
           check = QRect(button->mapToGlobal(QPoint(0, 0)), button->size());

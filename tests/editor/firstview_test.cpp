@@ -368,6 +368,9 @@ TEST_F(FirstView, TheFittedBoardStaysClearOfTheRightHandStripAtEveryWindowSize)
       EXPECT_GT(right - left, canvas->GetSurfaceWidth() / 3) << when << ": and the board fills the canvas";
     };
     check("opened");
+    // The canvas paints its new view in the events that follow.
+    for (int i = 0; i < 20; ++i)
+      QApplication::processEvents();
     SaveScreenshot(window, QStringLiteral("first_view_strip_") + QLatin1String(c.name));
     if (!c.maximised) {
       window->resize(c.width + 300, c.height);
