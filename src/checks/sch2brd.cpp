@@ -374,17 +374,32 @@ constexpr int32_t ArrangementStartX = -4064000;
 constexpr int32_t InitialBoardWidth = 32000000;
 constexpr int32_t InitialBoardHeight = 25600000;
 
-// The outline of a board with elements: 5 by 4, in steps of 5 by 4 mm, with room for
-// the elements three times over and for the largest of them, from 40 by 32 mm (room to
-// place and route a few small parts) up to the size without elements. An outline much larger than the parts is one the user
-// must take apart edge by edge.
+// What an element takes of the board: its package without the name and value texts,
+// which are placed anew and which, on a small part, are larger than the part itself.
+cBox BodyBox(const oElement* element)
+{
+  cBox body;
+  if (const oPackage* package = element->GetPlacedPackage())
+    for (cObjectListIterator it(const_cast<cObjectList&>(package->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (!child->ToText()) {
+        const cBox box = child->GetBoundingBox();
+        if (!box.IsEmpty())
+          body.Unite(box);
+      }
+  return body.IsEmpty() ? element->GetBoundingBox() : body;
+}
+
+// The outline of a board with elements: 5 by 4, in steps of 5 by 4 mm, twice the area
+// of the parts' bodies (room to place and route them), and the largest of them with
+// 2 mm all round, from 40 by 32 mm up to the size without elements. An outline much
+// larger than the parts is one the user must take apart edge by edge.
 std::pair<int32_t, int32_t> InitialBoardSize(oBoard* board)
 {
   constexpr double mm = 320000.0;
   double area = 0;
   double widest = 0, tallest = 0;
   for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* object = it.Current(); it.Next()) {
-    const cBox box = object->GetBoundingBox();
+    const cBox box = BodyBox(object->ToElement());
     if (box.IsEmpty())
       continue;
     const double width = double(box.right) - box.left, height = double(box.top) - box.bottom;
@@ -394,8 +409,8 @@ std::pair<int32_t, int32_t> InitialBoardSize(oBoard* board)
   }
   if (area <= 0)
     return {InitialBoardWidth, InitialBoardHeight};
-  double steps = std::sqrt(3.0 * area / (20.0 * mm * mm));
-  steps = std::max({steps, (widest + 2 * mm) / (5 * mm), (tallest + 2 * mm) / (4 * mm)});
+  double steps = std::sqrt(2.0 * area / (20.0 * mm * mm));
+  steps = std::max({steps, (widest + 4 * mm) / (5 * mm), (tallest + 4 * mm) / (4 * mm)});
   const int k = std::clamp(int(std::ceil(steps - 1e-9)), 8, 20);
   return {int32_t(k * 5 * mm), int32_t(k * 4 * mm)};
 }

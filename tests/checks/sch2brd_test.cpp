@@ -406,7 +406,7 @@ TEST_F(Sch2BrdTest, ModuleInstancesGiveElementsPerPartInBlocks)
 } // namespace
 
 // The outline of a new board is sized by its parts, 5 by 4 in steps of 5 by 4 mm, with
-// room for them; without parts it is 100 by 80 mm.
+// room for them twice over; without parts it is 100 by 80 mm.
 TEST_F(Sch2BrdTest, TheNewOutlineIsSizedByTheParts)
 {
   const struct {
@@ -437,6 +437,6 @@ TEST_F(Sch2BrdTest, TheNewOutlineIsSizedByTheParts)
       EXPECT_LE(double(box.top) - box.bottom, outline.top) << e->GetName().toStdString();
       area += (double(box.right) - box.left) * (double(box.top) - box.bottom);
     }
-    EXPECT_GE(double(outline.right) * outline.top, 3 * area);
+    EXPECT_GE(double(outline.right) * outline.top, 2 * area);
   }
 }

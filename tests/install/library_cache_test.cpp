@@ -854,6 +854,60 @@ TEST(LibraryCache, TheDrcOfANewBoardFindsAResistorPlacedUnderAnIc)
   EXPECT_EQ(Texts(CheckBoard(*drawing, own)), QStringList{QStringLiteral("Keepout on 39")});
 }
 
+// The reproducer of a first design: a USB-C controller's parts from the bundled
+// libraries, and BOARD. The new outline has room for the parts' bodies twice over and
+// for the largest with a margin, not for their name and value texts three times over:
+// 45 by 36 mm, where 65 by 52 mm had to be taken apart edge by edge.
+TEST(LibraryCache, TheOutlineOfABoardFromASchematicFitsItsParts)
+{
+  QTemporaryDir work;
+  ASSERT_TRUE(work.isValid());
+  cProcessOptions options;
+  options.home = work.path() + QStringLiteral("/home");
+  options.workingDirectory = work.path();
+  options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+  QString line = QStringLiteral("GRID MM 1;");
+  const char* const parts[] = {"RR0402@kelvo-passives", "RR0402@kelvo-passives", "RR0402@kelvo-passives",
+                               "RR0402@kelvo-passives", "CC0402@kelvo-passives", "CC0402@kelvo-passives",
+                               "CC0402@kelvo-passives", "CC0402@kelvo-passives", "CC0402@kelvo-passives",
+                               "LM1117SOT-223@kelvo-ics", "LQFP-100@kelvo-ics", "USB-C@kelvo-connectors",
+                               "MOUNT-M3@kelvo-connectors", "MOUNT-M3@kelvo-connectors", "MOUNT-M3@kelvo-connectors",
+                               "MOUNT-M3@kelvo-connectors", "LEDLED0603@kelvo-discretes", "LEDLED0603@kelvo-discretes"};
+  int x = 0;
+  for (const char* part : parts)
+    line += QStringLiteral(" ADD %1 (%2 20);").arg(QLatin1String(part)).arg(x += 15);
+  line += QStringLiteral(" WRITE; SET CONFIRM YES; BOARD; WRITE; QUIT");
+  const cProcessResult run = RunKelvo({QStringLiteral("-C"), line, QStringLiteral("u.sch")}, options);
+  ASSERT_FALSE(run.timedOut);
+  EXPECT_EQ(run.exitCode, 0) << SaidByRun(run).toStdString();
+  const QString path = work.path() + QStringLiteral("/u.brd");
+  std::unique_ptr<oDrawing> drawing(LoadDrawingFile(path, cFileLocation(path), false, true));
+  ASSERT_TRUE(drawing && drawing->GetBoard()) << SaidByRun(run).toStdString();
+  oBoard* board = drawing->GetBoard();
+  ASSERT_EQ(board->GetElements().Count(), int(std::size(parts)));
+  cBox outline;
+  double bodies = 0, largest = 0;
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetChildren())); oAny* object = it.Current(); it.Next())
+    if (const oWire* wire = object->ToWire(); wire && wire->GetLayer() == 20)
+      outline.Unite(wire->GetBoundingBox());
+  for (cObjectListIterator it(const_cast<cObjectList&>(board->GetElements())); oAny* object = it.Current(); it.Next()) {
+    cBox body;
+    for (cObjectListIterator child(const_cast<cObjectList&>(object->ToElement()->GetPlacedPackage()->GetChildren()));
+         oAny* item = child.Current(); child.Next())
+      if (!item->ToText())
+        body.Unite(item->GetBoundingBox());
+    const double area = (double(body.right) - body.left) * (double(body.top) - body.bottom) / UnitsPerMm / UnitsPerMm;
+    bodies += area;
+    largest = std::max(largest, (double(body.right) - body.left) / UnitsPerMm);
+  }
+  const double width = (double(outline.right) - outline.left) / UnitsPerMm;
+  const double height = (double(outline.top) - outline.bottom) / UnitsPerMm;
+  EXPECT_DOUBLE_EQ(width, 45) << height;
+  EXPECT_DOUBLE_EQ(height, 36);
+  EXPECT_GE(width * height, 2 * bodies) << bodies;
+  EXPECT_GE(width, largest + 4);
+}
+
 // Silk keeps 0.15 mm from the copper of every land and hole of every package: with the
 // stop mask 0.15 mm around every land and its check on, the DRC of every package, each
 // in a cell of its own, finds no silk over a mask opening.
