@@ -1,5 +1,6 @@
 #include "library/patterncombobox.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QKeyEvent>
 
@@ -27,6 +28,15 @@ void cPatternComboBox::keyPressEvent(QKeyEvent* event)
   if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
     AddToHistory();
     emit StartSearch();
+    event->accept();
+    return;
+  }
+  const bool step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Down || event->key() == Qt::Key_PageUp ||
+                    event->key() == Qt::Key_PageDown;
+  if (step && resultView && !(event->modifiers() & Qt::AltModifier)) {
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                   ushort(event->count()));
+    QCoreApplication::sendEvent(resultView, &copy);
     event->accept();
     return;
   }

@@ -15,10 +15,16 @@ public:
 
   // A text that is not empty and not yet an entry goes to the top and becomes current.
   void AddToHistory();
+  // The list of results that Up, Down, Page Up and Page Down step through while the
+  // typing stays here; without one they step through the history.
+  void SetResultView(QWidget* view) { resultView = view; }
 
 signals:
   void StartSearch();
 
 protected:
   void keyPressEvent(QKeyEvent* event) override;
+
+private:
+  QWidget* resultView = nullptr;
 };

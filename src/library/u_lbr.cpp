@@ -223,6 +223,9 @@ void cDeviceDialog::BuildWidgets(const QString& headline)
   auto* searchLabel = new QLabel(TR("&Search"), left);
   patternField = new cPatternComboBox(left);
   patternField->setObjectName(QStringLiteral("pattern"));
+  // After a search the arrow keys step through the rows found, to a package variant,
+  // while the typing stays in the field.
+  patternField->SetResultView(tree);
   searchLabel->setBuddy(patternField);
   QToolButton* clearPattern = ClearButton(left);
   grid->addWidget(searchLabel, 1, 0);
@@ -618,11 +621,23 @@ void cDeviceDialog::TogglePreview()
 
 void cDeviceDialog::Search()
 {
+  const QString words =
+      patternField->currentText() + QChar(0) + (attributeField ? attributeField->currentText() : QString());
+  // Enter again on the words the rows were found by, after stepping to a variant with the
+  // arrow keys, takes that row.
+  if (!searchPending && !searchedWords.isEmpty() && words == searchedWords && tree->currentItem() &&
+      IsValidChoice(tree->currentItem()) && tree->currentItem()->isSelected()) {
+    accept();
+    return;
+  }
   searchPending = false;
-  if (patternField->currentText().isEmpty() && (!attributeField || attributeField->currentText().isEmpty()))
+  if (patternField->currentText().isEmpty() && (!attributeField || attributeField->currentText().isEmpty())) {
     RebuildTree();
-  else
+    searchedWords.clear();
+  } else {
     SearchFor(QString(), true, QString());
+    searchedWords = words;
+  }
   if (popularBox)
     ShowOnlyPopularParts(popularBox->isChecked());
 }
@@ -703,6 +718,25 @@ int cDeviceDialog::SearchFor(const QString& pattern, bool interactive, const QSt
     FitIconColumn(tree);
   }
   MarkTreeFresh();
+  // A device set found shows its package variants at once, to be picked with the arrow
+  // keys or the mouse, as long as the rows stay few enough to look through.
+  if (schematic && !wholeDeviceSets) {
+    constexpr int MostRowsShown = 60;
+    int rows = 0;
+    for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+      const QTreeWidgetItem* library = tree->topLevelItem(i);
+      for (int j = 0; j < library->childCount(); ++j)
+        rows += 1 + library->child(j)->childCount();
+    }
+    if (rows <= MostRowsShown)
+      for (int i = 0; i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* library = tree->topLevelItem(i);
+        library->setExpanded(true);
+        for (int j = 0; j < library->childCount(); ++j)
+          if (library->child(j)->childCount() > 1)
+            library->child(j)->setExpanded(true);
+      }
+  }
   if (QTreeWidgetItem* first = tree->topLevelItem(0)) {
     QTreeWidgetItem* shown = first;
     if (matchCount == 1 || exact) {

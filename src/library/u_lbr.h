@@ -153,6 +153,8 @@ private:
   bool wholeDeviceSets;
   bool variantsSelectable = false;
   bool searchPending = false;
+  // The words the rows shown were found by; Enter on the same words takes the current row.
+  QString searchedWords;
   bool rebuildOnNextFetch = false;
   cDeviceTreeView* tree = nullptr;
   cDeviceTreeView* offscreenTree = nullptr;

@@ -235,6 +235,70 @@ TEST_F(AddDialog, APlainWordMatchesWithinNamesAndEnterSearchesAgain)
   }
 }
 
+// A word that finds a device set with several package variants: the arrow keys step
+// from the search field through the rows found to a variant, whose package the preview
+// shows, and Enter on the same word takes that variant; the focus stays in the field
+// all along. A new word and Enter searches again instead.
+TEST_F(AddDialog, TheArrowKeysPickAVariantAfterASearchAndEnterTakesIt)
+{
+  const struct {
+    const char* what;
+    int downs;
+    const char* second;  // typed before the last Enter, or null
+    const char* taken;
+    bool accepted;
+  } cases[] = {
+      // The library row is current after the search, the device set below it.
+      {"the first variant", 2, nullptr, "LED3MM", true},
+      {"the third variant", 4, nullptr, "LEDSMD", true},
+      {"a step back up", 4, nullptr, "LED5MM", true},
+      {"a new word searches", 3, "amp-s", nullptr, false},
+  };
+  tApplicationSheet sheet;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    cDeviceDialog dialog(QStringLiteral("ADD"), true, true, false, true, false);
+    cModalDriver driver;
+    bool typingInField = true, openAfterSearch = false, stillOpen = false;
+    QStringList path;
+    driver.Queue([&](QWidget* shown) {
+      QLineEdit* field = dialog.GetPatternField()->lineEdit();
+      field->setFocus();
+      QTest::keyClicks(field, QLatin1String("LED"));
+      QTest::keyClick(field, Qt::Key_Return);
+      openAfterSearch = shown->isVisible();
+      for (int i = 0; i < c.downs; ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+      if (QLatin1String(c.what) == QLatin1String("a step back up"))
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+      typingInField = QApplication::focusWidget() == dialog.GetPatternField() || QApplication::focusWidget() == field;
+      for (QTreeWidgetItem* row = dialog.GetTree()->currentItem(); row; row = row->parent())
+        path.prepend(row->text(0));
+      SaveScreenshot(shown, QStringLiteral("add_dialog_variant_%1").arg(c.downs));
+      if (c.second) {
+        field->selectAll();
+        QTest::keyClicks(field, QLatin1String(c.second));
+      }
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      stillOpen = shown->isVisible();
+      if (shown->isVisible())
+        ClickButton(shown, QStringLiteral("Cancel"));
+    });
+    const bool accepted = dialog.Exec();
+    EXPECT_TRUE(openAfterSearch);
+    EXPECT_TRUE(typingInField) << "the focus stays in the search field";
+    EXPECT_EQ(accepted, c.accepted) << path.join('/').toStdString();
+    EXPECT_NE(stillOpen, c.accepted);
+    if (c.taken) {
+      ASSERT_EQ(dialog.GetSelection().size(), 1) << path.join('/').toStdString();
+      EXPECT_EQ(dialog.GetSelection().first()->text(0), QLatin1String(c.taken)) << path.join('/').toStdString();
+      EXPECT_EQ(dialog.GetSelection().first()->parent()->text(0), QStringLiteral("LED"));
+    } else {
+      EXPECT_EQ(dialog.GetMatchCount(), 1) << "the second word was searched";
+    }
+  }
+}
+
 TEST_F(AddDialog, ClearingThePatternSearchesByTheAttributesAloneAndLeavesNothingPending)
 {
   cDeviceDialog dialog(QStringLiteral("ADD"), true, true, false, true, false);
