@@ -15,7 +15,9 @@
 #include "checks/drcerrors.h"
 #include "filelocation.h"
 #include "model/drawfile.h"
+#include "model/o_attribute.h"
 #include "model/o_board.h"
+#include "model/o_elemen.h"
 #include "model/o_circle.h"
 #include "model/o_contac.h"
 #include "model/o_device.h"
@@ -34,6 +36,7 @@
 
 #include "file_contents.h"
 #include "message_answers.h"
+#include "settings.h"
 #include "process_runner.h"
 
 #include <QDir>
@@ -703,7 +706,7 @@ TEST(LibraryCache, EveryPackagePassesTheDrcSideBySideUnderEveryShippedRuleSet)
 // Every package has a courtyard: one filled rectangle on tKeepout around its body (the
 // documentation outline) and all its copper and holes, which a through-hole package
 // has on bKeepout too, as it takes room on both sides, and an SMD package does not; the
-// name above it and the value below it, so that the texts do not lie over the part.
+// name and the value outside it, so that the texts do not lie over the part.
 TEST(LibraryCache, EveryPackageHasACourtyardAroundBodyAndLandsOnTheSidesOfItsLands)
 {
   int packages = 0;
@@ -738,12 +741,16 @@ TEST(LibraryCache, EveryPackageHasACourtyardAroundBodyAndLandsOnTheSidesOfItsLan
       if (throughHole) {
         EXPECT_EQ(other, courtyard);
       }
+      // Above and below, or for a chip, which stands in columns at tight pitch, name over
+      // value beside it on the right.
       for (oText* text : Children<oText>(package)) {
+        const cBox box = text->GetExtent();
+        const bool beside = box.left >= courtyard.right;
         if (text->GetText() == QLatin1String(">NAME")) {
-          EXPECT_GE(text->GetExtent().bottom, courtyard.top);
+          EXPECT_TRUE(box.bottom >= courtyard.top || beside) << Mm(box.left) << " " << Mm(box.bottom);
         }
         if (text->GetText() == QLatin1String(">VALUE")) {
-          EXPECT_LE(text->GetExtent().top, courtyard.bottom);
+          EXPECT_TRUE(box.top <= courtyard.bottom || beside) << Mm(box.left) << " " << Mm(box.top);
         }
       }
     }
@@ -906,6 +913,77 @@ TEST(LibraryCache, TheOutlineOfABoardFromASchematicFitsItsParts)
   EXPECT_DOUBLE_EQ(height, 36);
   EXPECT_GE(width * height, 2 * bodies) << bodies;
   EXPECT_GE(width, largest + 4);
+}
+
+// The reproducer: two chip LEDs placed one above the other at 2.5 mm pitch, as a column
+// of indicators is. Their name and value texts, as the board shows them, lie beside
+// each part, not on the texts of the other; so do those of a column of 0402 resistors.
+TEST(LibraryCache, NamesAndValuesOfChipsInAColumnAtTightPitchStandApart)
+{
+  const struct {
+    const char* device;
+    const char* prefix;
+    double pitch;
+  } cases[] = {{"LED0603@kelvo-discretes", "LED", 2.5}, {"R0402@kelvo-passives", "R", 2.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.device);
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    cProcessOptions options;
+    options.home = work.path() + QStringLiteral("/home");
+    options.workingDirectory = work.path();
+    options.environment[QStringLiteral("KELVO_TEST_CLOSE_WINDOWS_MS")] = QString();
+    const cProcessResult run = RunKelvo(
+        {QStringLiteral("-C"),
+         QStringLiteral("GRID MM; ADD %1 '%2' (10 10); ADD %1 '%3' (10 %4); VALUE %2 green; VALUE %3 red; WRITE; QUIT")
+             .arg(QLatin1String(c.device), QLatin1String(c.prefix) + QStringLiteral("1"),
+                  QLatin1String(c.prefix) + QStringLiteral("2"))
+             .arg(10 + c.pitch),
+         QStringLiteral("column.brd")},
+        options);
+    ASSERT_FALSE(run.timedOut);
+    EXPECT_EQ(run.exitCode, 0) << SaidByRun(run).toStdString();
+    const QString path = work.path() + QStringLiteral("/column.brd");
+    std::unique_ptr<oDrawing> drawing(LoadDrawingFile(path, cFileLocation(path), false, true));
+    ASSERT_TRUE(drawing && drawing->GetBoard()) << SaidByRun(run).toStdString();
+    ASSERT_EQ(drawing->GetBoard()->GetElements().Count(), 2);
+    // The texts of each part: its package's name and value texts, or the attributes that
+    // stand for them.
+    std::vector<std::vector<cBox>> texts;
+    for (cObjectListIterator it(const_cast<cObjectList&>(drawing->GetBoard()->GetElements())); oAny* object = it.Current();
+         it.Next()) {
+      oElement* element = object->ToElement();
+      std::vector<cBox> own;
+      // A placeholder asks the current object for its text, as the element's own extent does.
+      cDrawingSettings* settings = element->GetDrawingSettings();
+      ASSERT_NE(settings, nullptr);
+      oAny* previous = settings->currentObject;
+      settings->currentObject = element;
+      const auto take = [&](const oText* text) {
+        int32_t l = 0, b = 0, r = 0, t = 0;
+        if (text && (text->GetLayer() == 25 || text->GetLayer() == 27) && text->ComputeExtentBox(l, b, r, t))
+          own.push_back(cBox(l, b, r, t));
+      };
+      for (cObjectListIterator child(const_cast<cObjectList&>(element->GetPlacedPackage()->GetChildren()));
+           oAny* item = child.Current(); child.Next())
+        take(item->ToText());
+      for (cObjectListIterator child(const_cast<cObjectList&>(element->GetChildren())); oAny* item = child.Current();
+           child.Next())
+        if (const oAttribute* attribute = item->ToAttribute())
+          take(attribute);
+      settings->currentObject = previous;
+      EXPECT_EQ(own.size(), 2u) << element->GetName().toStdString() << ": a name and a value";
+      texts.push_back(own);
+    }
+    ASSERT_EQ(texts.size(), 2u);
+    for (const cBox& first : texts[0])
+      for (const cBox& second : texts[1])
+        EXPECT_FALSE(first.Overlaps(second))
+            << "(" << first.left / double(UnitsPerMm) << " " << first.bottom / double(UnitsPerMm) << ")-("
+            << first.right / double(UnitsPerMm) << " " << first.top / double(UnitsPerMm) << ") and ("
+            << second.left / double(UnitsPerMm) << " " << second.bottom / double(UnitsPerMm) << ")-("
+            << second.right / double(UnitsPerMm) << " " << second.top / double(UnitsPerMm) << ")";
+  }
 }
 
 // Silk keeps 0.15 mm from the copper of every land and hole of every package: with the

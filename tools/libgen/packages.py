@@ -159,6 +159,13 @@ def names(pkg, top, bottom, x=None):
     pkg.draw(text(x, bottom - 1.1, 0.8, 27, ">VALUE"))
 
 
+def names_beside(pkg, right):
+    """Name over value right of the part, within its height: chips stand in columns at a
+    pitch that leaves no room for texts above and below."""
+    pkg.draw(text(right + 0.3, 0.1, 0.8, 25, ">NAME"))
+    pkg.draw(text(right + 0.3, -0.9, 0.8, 27, ">VALUE"))
+
+
 def pin1_dot(pkg, x, y):
     pkg.draw(circle(x, y, DOT / 2, DOT, 21))
 
@@ -396,7 +403,7 @@ def hole_clearance(pkg):
     return best
 
 
-def finish(pkg, body_box, excess, through_hole=False, name_x=None):
+def finish(pkg, body_box, excess, through_hole=False, name_x=None, beside=False):
     """Silk clear of the lands, the courtyard around body and lands, and the name and
     value above and below it."""
     clear = hole_clearance(pkg)
@@ -419,7 +426,10 @@ def finish(pkg, body_box, excess, through_hole=False, name_x=None):
     if through_hole:
         pkg.draw(rectangle(x1, y1, x2, y2, 40))
     pkg.description += "; courtyard %s x %s mm" % (fmt(x2 - x1), fmt(y2 - y1))
-    names(pkg, y2, y1, x1 if name_x is None else name_x)
+    if beside:
+        names_beside(pkg, x2)
+    else:
+        names(pkg, y2, y1, x1 if name_x is None else name_x)
     return pkg
 
 
@@ -469,7 +479,7 @@ def chip(prefix, size, what, pads=("1", "2"), polar=False):
         silk_line(pkg, -gap_x, -edge, gap_x, -edge)
     if polar:
         pin1_dot(pkg, -lands.z / 2 - DOT_CLEAR, 0)
-    return finish(pkg, centred(bl, bw), goals.courtyard)
+    return finish(pkg, centred(bl, bw), goals.courtyard, beside=True)
 
 
 # ------------------------------------------------------------------ through-hole two-terminal
