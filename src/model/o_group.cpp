@@ -375,6 +375,8 @@ void oGroup::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
 
 bool oGroup::ApplyConnections(oAny* object)
 {
+  // The sheets keep what they gathered for the joins from one member to the next.
+  const oSheet::tConnectionBatch batch;
   bool accepted = true;
   for (cGroupIterator it(*this); oAny* member = it.Current(); it.Next()) {
     if (!member->ApplyConnections(nullptr)) {

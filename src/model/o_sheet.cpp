@@ -351,12 +351,41 @@ int oSheet::GetGlobalSheetNumber() const
 
 oSegment* oSheet::FindSegmentOfPinRef(const oInstance* instance, const oAny* pin) const
 {
-  for (cObjectListIterator nets(const_cast<cObjectList&>(m_nets)); oAny* net = nets.Current(); nets.Next())
-    if (oAny* segment = SheetDetail::FindInList(net->ToNet()->GetChildren(), [&](oAny* object) {
-          return object->ToSegment()->FindPinRef(instance, pin) != nullptr;
-        }))
+  const auto walk = [&](oAny*& owner) -> oSegment* {
+    for (cObjectListIterator nets(const_cast<cObjectList&>(m_nets)); oAny* net = nets.Current(); nets.Next())
+      if (oAny* segment = SheetDetail::FindInList(net->ToNet()->GetChildren(), [&](oAny* object) {
+            return object->ToSegment()->FindPinRef(instance, pin) != nullptr;
+          })) {
+        owner = net;
+        return segment->ToSegment();
+      }
+    return nullptr;
+  };
+  if (!m_pinRefIndexMade) {
+    m_pinRefIndexMade = true;
+    m_pinRefIndex.clear();
+    for (cObjectListIterator nets(const_cast<cObjectList&>(m_nets)); oAny* net = nets.Current(); nets.Next())
+      for (cObjectListIterator segments(const_cast<cObjectList&>(net->ToNet()->GetChildren()));
+           oAny* segment = segments.Current(); segments.Next())
+        for (cObjectListIterator children(const_cast<cObjectList&>(segment->ToSegment()->GetChildren()));
+             oAny* child = children.Current(); children.Next())
+          if (const oPinRef* reference = child->ToPinRef())
+            m_pinRefIndex.emplace(tPinKey(reference->GetInstance(), reference->GetPin()), tPinPlace(net, segment));
+  }
+  // The net is looked for in the list before anything is read of it: the entry may name
+  // objects deleted since.
+  const tPinKey key(instance, pin);
+  if (const auto found = m_pinRefIndex.find(key); found != m_pinRefIndex.end()) {
+    const auto [net, segment] = found->second;
+    if (m_nets.Contains(net) && net->ToNet()->GetChildren().Contains(segment) &&
+        segment->ToSegment()->FindPinRef(instance, pin))
       return segment->ToSegment();
-  return nullptr;
+  }
+  oAny* net = nullptr;
+  oSegment* segment = walk(net);
+  if (segment)
+    m_pinRefIndex[key] = tPinPlace(net, segment);
+  return segment;
 }
 
 oPinRef* oSheet::FindPinRef(const oInstance* instance, const oAny* pin) const
@@ -958,6 +987,7 @@ void oSheet::Exchange(oAny* other)
   m_sheetGroups.Swap(sheet->m_sheetGroups);
   ++m_instancesChanged;
   ++sheet->m_instancesChanged;
+  m_pinRefIndexMade = sheet->m_pinRefIndexMade = false;
 }
 
 cObjectList* oSheet::FindList(const oAny* object)

@@ -9,6 +9,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -338,7 +340,30 @@ public:
   // easily made unseen by a click.
   void SetPinJoinLog(QStringList* log) { m_pinJoinLog = log; }
 
+  // While one lives, the joining of objects on every sheet keeps what it gathered of a
+  // sheet (pins by place, pin references, wires by place) from one object to the next as
+  // long as no join changed the sheet: a group of thousands of parts and nets gathered
+  // it again for each. Nothing but the joining may change a sheet meanwhile.
+  class tConnectionBatch
+  {
+  public:
+    tConnectionBatch();
+    ~tConnectionBatch();
+    tConnectionBatch(const tConnectionBatch&) = delete;
+    tConnectionBatch& operator=(const tConnectionBatch&) = delete;
+    static bool Active();
+  };
+  // A change to the sheet within a batch that the joining did not make itself.
+  void NoteConnectionEdit() { ++m_connectionEdits; }
+
 private:
+  struct tConnectionCache;
+  // What the joining gathered, current while the batch, the instances and the joins'
+  // changes are those it was made under.
+  const tConnectionCache& ConnectionCache(int needs);
+  // The segments and wires of the other nets than this whose box holds an end of the
+  // wire, in the order of the nets, their segments and children.
+  std::vector<std::pair<oAny*, const oWire*>> OtherNetsWiresAtEnds(const oNet* net, const oWire* wire);
   bool ConnectNet(oNet* net);
   bool ConnectInstance(oInstance* instance);
   bool ConnectModInst(oModInst* modInst);
@@ -359,6 +384,22 @@ private:
   mutable std::unordered_map<QString, oAny*> m_instanceIndex;
   mutable uint64_t m_instanceIndexOf = 0;
   uint64_t m_instancesChanged = 1;
+  // FindSegmentOfPinRef's net and segment of each pin's reference, as first made from a
+  // walk of the nets and then as walks found them; a hit is checked against the lists
+  // and the segment's references, a miss walks the nets: a move or a check asked it for
+  // every pin of the sheet.
+  struct tPinKeyHash {
+    size_t operator()(const std::pair<const void*, const void*>& key) const
+    {
+      return std::hash<const void*>()(key.first) * 31 + std::hash<const void*>()(key.second);
+    }
+  };
+  using tPinKey = std::pair<const void*, const void*>;
+  using tPinPlace = std::pair<oAny*, oAny*>;
+  mutable std::unordered_map<tPinKey, tPinPlace, tPinKeyHash> m_pinRefIndex;
+  mutable bool m_pinRefIndexMade = false;
+  std::shared_ptr<tConnectionCache> m_connectionCache;
+  uint64_t m_connectionEdits = 0;
   // The owner's empty selectable groups, gathered again whenever the lists are asked
   // for: without members they have no sheet group and would be reachable nowhere.
   cLentObjectList m_emptyGroups;

@@ -39,6 +39,7 @@
 #include <climits>
 #include <memory>
 #include <unordered_map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -197,10 +198,235 @@ std::vector<oSheet*> AllSheets(const oSchematic* schematic)
 
 } // namespace SheetConnections
 
+// ---- What the joining gathers of a sheet ----
+
+namespace {
+
+enum { kCachePins = 1, kCacheReferences = 2, kCacheWires = 4, kCacheMix = 8 };
+
+int g_connectionBatches = 0;
+uint64_t g_connectionBatch = 0;
+
+int64_t CellOf(int64_t coordinate)
+{
+  // About 10 mm: a few parts' pins to a cell.
+  return coordinate >> 20;
+}
+
+uint64_t CellKey(int64_t x, int64_t y)
+{
+  return (uint64_t(uint32_t(int32_t(CellOf(x)))) << 32) | uint32_t(int32_t(CellOf(y)));
+}
+
+} // namespace
+
+// A change a join makes to the sheet: what was gathered of it is old on both sides of it.
+struct tEditNote {
+  explicit tEditNote(oSheet* sheet)
+    : sheet(sheet)
+  {
+    sheet->NoteConnectionEdit();
+  }
+  ~tEditNote() { sheet->NoteConnectionEdit(); }
+  tEditNote(const tEditNote&) = delete;
+  tEditNote& operator=(const tEditNote&) = delete;
+  oSheet* sheet;
+};
+
+oSheet::tConnectionBatch::tConnectionBatch()
+{
+  if (g_connectionBatches++ == 0)
+    ++g_connectionBatch;
+}
+
+oSheet::tConnectionBatch::~tConnectionBatch()
+{
+  --g_connectionBatches;
+}
+
+bool oSheet::tConnectionBatch::Active()
+{
+  return g_connectionBatches > 0;
+}
+
+struct oSheet::tConnectionCache {
+  const oSheet* sheet = nullptr;
+  uint64_t batch = 0;
+  uint64_t instances = 0;
+  uint64_t edits = 0;
+
+  // The pins of the placed gates, in the order of the instances and of their pins.
+  struct tPinPlace {
+    int instance;
+    int pin;
+    oInstance* owner;
+    oPin* item;
+    tPoint point;
+  };
+  bool pinsMade = false;
+  std::vector<tPinPlace> pins;
+  std::unordered_map<uint64_t, std::vector<int>> pinsInCell;
+  std::unordered_map<const oInstance*, int> instanceNumber;
+
+  // The pins each instance has a reference to in the sheet's nets.
+  bool referencesMade = false;
+  std::unordered_map<const oInstance*, QSet<const oPin*>> referenced;
+
+  // The wires and junctions of the nets, in the order of nets, segments and children;
+  // one reaching over many cells is kept apart and tried everywhere.
+  struct tWirePlace {
+    int net;
+    int segment;
+    int child;
+    oNet* owner;
+    oSegment* segment_;
+    oAny* item;
+    int64_t minX, minY, maxX, maxY;
+  };
+  bool wiresMade = false;
+  std::vector<tWirePlace> wires;
+  std::unordered_map<uint64_t, std::vector<int>> wiresInCell;
+  std::vector<int> wideWires;
+
+  // The first net of the sheet mixing analog and digital parts, if one does.
+  bool mixMade = false;
+  oNet* firstMixed = nullptr;
+
+  void PinsAt(const tPoint& point, std::vector<int>& found) const
+  {
+    const auto cell = pinsInCell.find(CellKey(point.x, point.y));
+    if (cell != pinsInCell.end())
+      for (const int index : cell->second)
+        if (pins[size_t(index)].point == point)
+          found.push_back(index);
+  }
+
+  void WiresAt(const tPoint& point, std::vector<int>& found) const
+  {
+    const auto holds = [&](const tWirePlace& place) {
+      return point.x >= place.minX && point.x <= place.maxX && point.y >= place.minY && point.y <= place.maxY;
+    };
+    const auto cell = wiresInCell.find(CellKey(point.x, point.y));
+    if (cell != wiresInCell.end())
+      for (const int index : cell->second)
+        if (holds(wires[size_t(index)]))
+          found.push_back(index);
+    for (const int index : wideWires)
+      if (holds(wires[size_t(index)]))
+        found.push_back(index);
+  }
+};
+
+const oSheet::tConnectionCache& oSheet::ConnectionCache(int needs)
+{
+  using namespace SheetConnections;
+  tConnectionCache* cache = m_connectionCache.get();
+  if (!cache || cache->sheet != this || g_connectionBatches == 0 || cache->batch != g_connectionBatch ||
+      cache->instances != m_instancesChanged || cache->edits != m_connectionEdits) {
+    m_connectionCache = std::make_shared<tConnectionCache>();
+    cache = m_connectionCache.get();
+    cache->sheet = this;
+    cache->batch = g_connectionBatches ? g_connectionBatch : 0;
+    cache->instances = m_instancesChanged;
+    cache->edits = m_connectionEdits;
+  }
+  if ((needs & kCachePins) && !cache->pinsMade) {
+    cache->pinsMade = true;
+    int number = 0;
+    for (oAny* object : ListOf(m_instances)) {
+      oInstance* instance = object->ToInstance();
+      cache->instanceNumber.emplace(instance, number);
+      int pinNumber = 0;
+      for (oPin* pin : PinsOf(instance)) {
+        const tPoint point = PinPoint(pin, instance);
+        cache->pinsInCell[CellKey(point.x, point.y)].push_back(int(cache->pins.size()));
+        cache->pins.push_back({number, pinNumber++, instance, pin, point});
+      }
+      ++number;
+    }
+  }
+  if ((needs & kCacheReferences) && !cache->referencesMade) {
+    cache->referencesMade = true;
+    for (oAny* net : ListOf(m_nets))
+      for (oAny* segment : ListOf(net->ToNet()->GetChildren()))
+        for (oAny* child : ChildrenOf(segment))
+          if (const oPinRef* reference = child->ToPinRef(); reference && reference->GetInstance())
+            if (const oPin* pin = reference->GetPin() ? reference->GetPin()->ToPin() : nullptr)
+              cache->referenced[reference->GetInstance()].insert(pin);
+  }
+  if ((needs & kCacheWires) && !cache->wiresMade) {
+    cache->wiresMade = true;
+    int netNumber = 0;
+    for (oAny* netObject : ListOf(m_nets)) {
+      int segmentNumber = 0;
+      for (oAny* segmentObject : ListOf(netObject->ToNet()->GetChildren())) {
+        int childNumber = 0;
+        for (oAny* child : ChildrenOf(segmentObject)) {
+          tConnectionCache::tWirePlace place{netNumber, segmentNumber, childNumber++, netObject->ToNet(),
+                                            segmentObject->ToSegment(), child, 0, 0, 0, 0};
+          if (const oWire* wire = child->ToWire()) {
+            // A point on a slanted wire may lie up to half a unit beside it.
+            place.minX = int64_t(std::min(wire->x1, wire->x2)) - 1, place.maxX = int64_t(std::max(wire->x1, wire->x2)) + 1;
+            place.minY = int64_t(std::min(wire->y1, wire->y2)) - 1, place.maxY = int64_t(std::max(wire->y1, wire->y2)) + 1;
+          } else if (const oJunction* junction = child->ToJunction()) {
+            place.minX = place.maxX = junction->x;
+            place.minY = place.maxY = junction->y;
+          } else {
+            continue;
+          }
+          const int index = int(cache->wires.size());
+          cache->wires.push_back(place);
+          const int64_t fromX = CellOf(place.minX), toX = CellOf(place.maxX);
+          const int64_t fromY = CellOf(place.minY), toY = CellOf(place.maxY);
+          if ((toX - fromX + 1) * (toY - fromY + 1) > 16) {
+            cache->wideWires.push_back(index);
+            continue;
+          }
+          for (int64_t x = fromX; x <= toX; ++x)
+            for (int64_t y = fromY; y <= toY; ++y)
+              cache->wiresInCell[CellKey(x << 20, y << 20)].push_back(index);
+        }
+        ++segmentNumber;
+      }
+      ++netNumber;
+    }
+  }
+  if ((needs & kCacheMix) && !cache->mixMade) {
+    cache->mixMade = true;
+    for (oAny* object : ListOf(m_nets)) {
+      bool digital = false, analog = false;
+      if (!object->ToNet()->CheckAnalogDigital(digital, analog)) {
+        cache->firstMixed = object->ToNet();
+        break;
+      }
+    }
+  }
+  return *cache;
+}
+
+std::vector<std::pair<oAny*, const oWire*>> oSheet::OtherNetsWiresAtEnds(const oNet* net, const oWire* wire)
+{
+  const tConnectionCache& cache = ConnectionCache(kCacheWires);
+  std::vector<int> found;
+  cache.WiresAt(wire->OneEnd(), found);
+  cache.WiresAt(wire->OtherEnd(), found);
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  std::vector<std::pair<oAny*, const oWire*>> wires;
+  for (const int index : found) {
+    const tConnectionCache::tWirePlace& place = cache.wires[size_t(index)];
+    if (place.owner != net)
+      if (const oWire* other = place.item->ToWire())
+        wires.emplace_back(place.segment_, other);
+  }
+  return wires;
+}
+
 // ---- Dispatch ----
 
 bool oSheet::ApplyConnections(oAny* object)
 {
+  const tConnectionBatch batch;
   // The object of this sheet that the asking object belongs to.
   oAny* placed = object;
   while (placed && placed->Parent() && placed->Parent() != this)
@@ -245,9 +471,11 @@ oBus* oSheet::FindBusJoiningNet(const oNet* net) const
 
 bool oSheet::ConnectNet(oNet* net)
 {
+  const tConnectionBatch batch;
   if (oBus* bus = FindBusJoiningNet(net)) {
     if (ShowMessage(mkWarning | mbOk | mbCancel, TR("NET %1 will be added to the BUS").arg(net->GetName())) != mbOk)
       return false;
+    const tEditNote edit(this);
     cBusName busName(bus->HasPlaceholderName() ? net->GetName() : bus->GetName());
     if (busName.Parse())
       bus->ChangeName(busName.ComposeText(QString(), QString(), net->GetName()));
@@ -258,15 +486,39 @@ bool oSheet::ConnectNet(oNet* net)
 bool oSheet::ConnectInstance(oInstance* instance)
 {
   using namespace SheetConnections;
+  const tConnectionBatch batch;
+  const bool digital = instance->IsDigital(), analog = instance->IsAnalog();
   instance->UpdateSpiceFlags();
+  if (instance->IsDigital() != digital || instance->IsAnalog() != analog)
+    NoteConnectionEdit();
   const std::vector<oPin*> pins = PinsOf(instance);
   QSet<const oPin*> connected;
-  for (oAny* net : ListOf(m_nets))
-    for (oAny* segment : ListOf(net->ToNet()->GetChildren()))
-      for (oAny* child : ChildrenOf(segment))
-        if (const oPinRef* reference = child->ToPinRef(); reference && reference->GetInstance() == instance)
-          if (const oPin* pin = reference->GetPin() ? reference->GetPin()->ToPin() : nullptr)
-            connected.insert(pin);
+  {
+    const tConnectionCache& cache = ConnectionCache(kCacheReferences);
+    if (const auto found = cache.referenced.find(instance); found != cache.referenced.end())
+      connected = found->second;
+  }
+  // Only nets with a wire or junction at an open pin can take it, and only instances
+  // with a pin there: a group of many parts tries the others for each.
+  const auto openPoints = [&] {
+    std::vector<tPoint> points;
+    for (oPin* pin : pins)
+      if (!connected.contains(pin))
+        points.push_back(PinPoint(pin, instance));
+    return points;
+  };
+  const auto netsAtOpenPins = [&] {
+    const tConnectionCache& cache = ConnectionCache(kCacheWires);
+    QSet<const oAny*> nets;
+    std::vector<int> found;
+    for (const tPoint& point : openPoints()) {
+      found.clear();
+      cache.WiresAt(point, found);
+      for (const int index : found)
+        nets.insert(cache.wires[size_t(index)].owner);
+    }
+    return nets;
+  };
   cTransformation placement;
   instance->GetTransformation(placement);
   bool result = true;
@@ -284,7 +536,15 @@ bool oSheet::ConnectInstance(oInstance* instance)
   };
 
   // Pins on net wires.
+  QSet<const oAny*> candidates = netsAtOpenPins();
+  uint64_t candidatesOf = m_connectionEdits;
   for (oAny* netObject : ListOf(m_nets)) {
+    if (candidatesOf != m_connectionEdits) {
+      candidates = netsAtOpenPins();
+      candidatesOf = m_connectionEdits;
+    }
+    if (!candidates.contains(netObject))
+      continue;
     oNet* net = netObject->ToNet();
     bool rescan = true;
     while (rescan) {
@@ -337,9 +597,20 @@ bool oSheet::ConnectInstance(oInstance* instance)
   }
 
   // Pins on pins of other gates.
-  for (oAny* other : ListOf(m_instances)) {
+  QSet<const oInstance*> partners;
+  {
+    const tConnectionCache& cache = ConnectionCache(kCachePins);
+    std::vector<int> found;
+    for (const tPoint& point : openPoints()) {
+      found.clear();
+      cache.PinsAt(point, found);
+      for (const int index : found)
+        partners.insert(cache.pins[size_t(index)].owner);
+    }
+  }
+  for (oAny* other : partners.isEmpty() ? std::vector<oAny*>() : ListOf(m_instances)) {
     oInstance* partner = other->ToInstance();
-    if (partner == instance)
+    if (partner == instance || !partners.contains(partner))
       continue;
     for (oPin* pin : pins) {
       if (connected.contains(pin))
@@ -348,6 +619,7 @@ bool oSheet::ConnectInstance(oInstance* instance)
       oPin* touched = partner->FindPinAt(point.x, point.y);
       if (!touched)
         continue;
+      const tEditNote edit(this);
       oSegment* segment = FindSegmentOfPinRef(partner, touched);
       if (!segment) {
         const QString candidate =
@@ -380,6 +652,7 @@ bool oSheet::ConnectInstance(oInstance* instance)
       // A pin reference is for net segments only, and a bus port never takes one.
       if (port->IsBusPort() || (segment && !segment->Parent()->ToNet()))
         continue;
+      const tEditNote edit(this);
       if (!segment) {
         segment = MakeContactSegment(this, IsSupplyPin(pin) ? pin->GetName() : QString());
         AddPortRef(segment, modInst, port);
@@ -393,19 +666,16 @@ bool oSheet::ConnectInstance(oInstance* instance)
   }
 
   // Analog and digital parts.
-  for (oAny* object : ListOf(m_nets)) {
-    bool digital = false, analog = false;
-    if (!object->ToNet()->CheckAnalogDigital(digital, analog)) {
-      ReportAnalogDigitalMix(object->ToNet());
-      result = false;
-      break;
-    }
+  if (oNet* mixed = ConnectionCache(kCacheMix).firstMixed) {
+    ReportAnalogDigitalMix(mixed);
+    result = false;
   }
   return result;
 }
 
 bool oSheet::ConnectModInst(oModInst* modInst)
 {
+  const tEditNote edit(this);
   using namespace SheetConnections;
   const std::vector<oPort*> ports = PortsOf(modInst->GetModule());
   std::vector<oSegment*> segments;
@@ -476,6 +746,7 @@ bool oSheet::ConnectModInst(oModInst* modInst)
 
 bool oSheet::ReconnectInstances()
 {
+  const tConnectionBatch batch;
   bool result = true;
   for (oAny* instance : SheetConnections::ListOf(m_instances))
     result &= ApplyConnections(instance);
@@ -484,6 +755,7 @@ bool oSheet::ReconnectInstances()
 
 bool oSheet::ReconnectIdleInstances()
 {
+  const tConnectionBatch batch;
   bool result = true;
   for (oAny* instance : SheetConnections::ListOf(m_instances)) {
     if (!result)
@@ -498,6 +770,7 @@ bool oSheet::ReconnectIdleInstances()
 
 bool oSheet::ConnectPin(oInstance* instance, oPin* pin, oSegment* segment, int32_t x, int32_t y)
 {
+  const tEditNote edit(this);
   using namespace SheetConnections;
   if (!instance || !pin || !segment)
     return false;
@@ -521,10 +794,11 @@ bool oSheet::ConnectPin(oInstance* instance, oPin* pin, oSegment* segment, int32
 bool oSheet::ConnectNetToPins(oNet* net)
 {
   using namespace SheetConnections;
+  const tConnectionBatch batch;
   // A move of every part asks this for every net: a pin is tried against a segment only
   // where it lies within a unit of the box of the segment's wires and junctions, which
-  // the joining does not grow, and its reference is looked for through the whole sheet
-  // only where it lies on one of them.
+  // the joining does not grow; the pins are looked up by place, and tried in the order
+  // of the instances, the net's segments and the instance's pins.
   struct tBox {
     int64_t minX = INT64_MAX, minY = INT64_MAX, maxX = INT64_MIN, maxY = INT64_MIN;
     void Add(int64_t x, int64_t y)
@@ -534,40 +808,70 @@ bool oSheet::ConnectNetToPins(oNet* net)
     }
     bool Holds(const tPoint& p) const { return p.x >= minX && p.x <= maxX && p.y >= minY && p.y <= maxY; }
   };
-  std::unordered_map<const oSegment*, tBox> boxes;
-  const auto boxOf = [&boxes](const oSegment* segment) -> const tBox& {
-    auto [entry, added] = boxes.try_emplace(segment);
-    if (added)
-      for (oAny* child : ListOf(segment->GetChildren())) {
+  const std::vector<oAny*> segments = ListOf(net->GetChildren());
+  struct tTry {
+    int instance, segment, pin;
+    oInstance* owner;
+    oPin* item;
+    tPoint point;
+    bool operator<(const tTry& other) const
+    {
+      return std::tie(instance, segment, pin) < std::tie(other.instance, other.segment, other.pin);
+    }
+  };
+  std::vector<tTry> tries;
+  {
+    const tConnectionCache& cache = ConnectionCache(kCachePins);
+    for (size_t s = 0; s < segments.size(); ++s) {
+      tBox box;
+      for (oAny* child : ListOf(segments[s]->ToSegment()->GetChildren())) {
         if (const oWire* wire = child->ToWire()) {
-          entry->second.Add(wire->x1, wire->y1);
-          entry->second.Add(wire->x2, wire->y2);
+          box.Add(wire->x1, wire->y1);
+          box.Add(wire->x2, wire->y2);
         } else if (const oJunction* junction = child->ToJunction()) {
-          entry->second.Add(junction->x, junction->y);
+          box.Add(junction->x, junction->y);
         }
       }
-    return entry->second;
-  };
-  for (oAny* object : ListOf(m_instances)) {
-    oInstance* instance = object->ToInstance();
-    std::vector<std::pair<oPin*, tPoint>> pins;
-    for (oPin* pin : PinsOf(instance))
-      pins.emplace_back(pin, PinPoint(pin, instance));
-    for (oAny* segmentObject : ListOf(net->GetChildren())) {
-      oSegment* segment = segmentObject->ToSegment();
-      if (segment->Parent() != net)
+      if (box.minX > box.maxX)
         continue;
-      for (const auto& [pin, point] : pins) {
-        if (!boxOf(segment).Holds(point) || !segment->FindObjectAt(point.x, point.y) || FindPinRef(instance, pin))
-          continue;
-        AddPinRef(segment, instance, pin);
-        segment->SplitWiresAt(cLayerSet(kNetLayer), point.x, point.y, 0);
-        segment->UpdateJunctionAt(point.x, point.y, 1, false);
-        const QString name = segment->GetName();
-        if (IsSupplyPin(pin) && pin->GetName() != name && AcceptsSupplyName(name, pin->GetName()))
-          MoveSegmentToNamedNet(segment, pin->GetName());
+      const auto add = [&](int index) {
+        const tConnectionCache::tPinPlace& place = cache.pins[size_t(index)];
+        if (box.Holds(place.point))
+          tries.push_back({place.instance, int(s), place.pin, place.owner, place.item, place.point});
+      };
+      const int64_t fromX = CellOf(box.minX), toX = CellOf(box.maxX);
+      const int64_t fromY = CellOf(box.minY), toY = CellOf(box.maxY);
+      if (double(toX - fromX + 1) * double(toY - fromY + 1) > double(cache.pins.size())) {
+        for (size_t index = 0; index < cache.pins.size(); ++index)
+          add(int(index));
+        continue;
       }
+      for (int64_t x = fromX; x <= toX; ++x)
+        for (int64_t y = fromY; y <= toY; ++y)
+          if (const auto cell = cache.pinsInCell.find(CellKey(x << 20, y << 20)); cell != cache.pinsInCell.end())
+            for (const int index : cell->second)
+              add(index);
     }
+  }
+  std::sort(tries.begin(), tries.end());
+  for (const tTry& attempt : tries) {
+    oSegment* segment = segments[size_t(attempt.segment)]->ToSegment();
+    oInstance* instance = attempt.owner;
+    oPin* pin = attempt.item;
+    const tPoint point = attempt.point;
+    if (segment->Parent() != net || !segment->FindObjectAt(point.x, point.y))
+      continue;
+    if (const tConnectionCache& cache = ConnectionCache(kCacheReferences);
+        cache.referenced.count(instance) && cache.referenced.at(instance).contains(pin))
+      continue;
+    NoteConnectionEdit();
+    AddPinRef(segment, instance, pin);
+    segment->SplitWiresAt(cLayerSet(kNetLayer), point.x, point.y, 0);
+    segment->UpdateJunctionAt(point.x, point.y, 1, false);
+    const QString name = segment->GetName();
+    if (IsSupplyPin(pin) && pin->GetName() != name && AcceptsSupplyName(name, pin->GetName()))
+      MoveSegmentToNamedNet(segment, pin->GetName());
+    NoteConnectionEdit();
   }
   int joined = 1;
   while (joined == 1)
@@ -593,6 +897,7 @@ void oSheet::ReportAnalogDigitalMix(const oNet* net)
 bool oSheet::BreakNetUnderPart(oInstance* instance, const cTransformation& placement, const std::vector<oPin*>& pins,
                                oSegment* segment)
 {
+  const tEditNote edit(this);
   using namespace SheetConnections;
   if (!instance || !segment || pins.size() != 2)
     return false;
@@ -689,6 +994,7 @@ bool oSheet::CutWiresAtPins(oInstance* instance, const std::vector<oPin*>& pins,
 bool oSheet::ConnectPinsOnTwoSegments(oInstance* instance, const cTransformation& placement,
                                       const std::vector<std::pair<oPin*, oSegment*>>& pairs)
 {
+  const tEditNote edit(this);
   using namespace SheetConnections;
   if (!instance || pairs.size() != 2 || !pairs[0].second || !pairs[1].second)
     return false;

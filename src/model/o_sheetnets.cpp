@@ -37,6 +37,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <memory>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -265,6 +266,9 @@ bool oSheet::MoveSegmentToNet(oSegment* segment, const QString& name)
 
 void oSheet::MoveSegmentToNamedNet(oSegment* segment, const QString& name, std::optional<bool> showsItsNet)
 {
+  // What the joining gathered of the sheet is old on both sides of this.
+  NoteConnectionEdit();
+  const std::unique_ptr<oSheet, void (*)(oSheet*)> noted(this, [](oSheet* sheet) { sheet->NoteConnectionEdit(); });
   if (!segment || (!name.isEmpty() && segment->GetName() == name))
     return;
   oNet* target = name.isEmpty() ? nullptr : FindNet(name);
@@ -356,6 +360,9 @@ bool oSheet::RenameBus(const QString& oldName, const QString& newName)
 
 oSegment* oSheet::MergeSegments(oSegment* first, oSegment* second, bool swap)
 {
+  // What the joining gathered of the sheet is old on both sides of this.
+  NoteConnectionEdit();
+  const std::unique_ptr<oSheet, void (*)(oSheet*)> noted(this, [](oSheet* sheet) { sheet->NoteConnectionEdit(); });
   if (swap)
     std::swap(first, second);
   if (!first || !second)
@@ -488,18 +495,28 @@ int oSheet::JoinTouchingNets(oNet* net)
             return 1;
           }
       }
+      const auto merge = [&](oAny* c, const oAny* other) {
+        const QString text = TR("Merge net '%1' into '%2'?").arg(net->GetName(), other->GetName());
+        if (ShowMessage(mkWarning | mbYes | mbNo, text) != mbYes)
+          return -1;
+        MergeSegments(c->ToSegment(), a->ToSegment(), false);
+        return 1;
+      };
+      // Joining a group of many nets asks this for each: the other nets' wires are
+      // looked up by place, in the order the walk of the nets meets them.
+      if (tConnectionBatch::Active()) {
+        for (const auto& [c, u] : OtherNetsWiresAtEnds(net, w))
+          if (touches(u, w))
+            return merge(c, c->Parent());
+        continue;
+      }
       for (oAny* other : SheetNets::ListOf(m_nets)) {
         if (other == net)
           continue;
         for (oAny* c : SheetNets::ListOf(other->ToNet()->GetChildren()))
           for (const oWire* u : wiresOf(c))
-            if (touches(u, w)) {
-              const QString text = TR("Merge net '%1' into '%2'?").arg(net->GetName(), other->GetName());
-              if (ShowMessage(mkWarning | mbYes | mbNo, text) != mbYes)
-                return -1;
-              MergeSegments(c->ToSegment(), a->ToSegment(), false);
-              return 1;
-            }
+            if (touches(u, w))
+              return merge(c, other);
       }
     }
   return 0;
