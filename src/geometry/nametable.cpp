@@ -424,8 +424,32 @@ void ResetLookupTables()
   std::fill(std::begin(tables.kindStale), std::end(tables.kindStale), true);
 }
 
+namespace {
+
+int g_nameTableHolds = 0;
+bool g_nameTableResetAsked = false;
+
+} // namespace
+
+cSchematicNameTablesHold::cSchematicNameTablesHold()
+{
+  ++g_nameTableHolds;
+}
+
+cSchematicNameTablesHold::~cSchematicNameTablesHold()
+{
+  if (--g_nameTableHolds == 0 && g_nameTableResetAsked) {
+    g_nameTableResetAsked = false;
+    ResetSchematicNameTables();
+  }
+}
+
 void ResetSchematicNameTables()
 {
+  if (g_nameTableHolds > 0) {
+    g_nameTableResetAsked = true;
+    return;
+  }
   auto& tables = NameTables::Tables();
   for (cNameTable* table : {&tables.nets, &tables.parts, &tables.buses})
     table->Reset(false);

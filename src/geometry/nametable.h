@@ -134,6 +134,18 @@ void ResetLookupTables();
 // Empties the schematic's part, net and bus tables and marks the hierarchical names of
 // every kind stale, so that the next name question fills them from the design afresh.
 void ResetSchematicNameTables();
+// While one lives, ResetSchematicNameTables only notes that it was asked, and the last
+// to end resets once: a paste that adds thousands of parts, each named from the tables
+// and each telling the schematic of its change, filled them anew for every part. Only
+// objects named from the tables may come meanwhile, and none may go or be renamed.
+class cSchematicNameTablesHold
+{
+public:
+  cSchematicNameTablesHold();
+  ~cSchematicNameTablesHold();
+  cSchematicNameTablesHold(const cSchematicNameTablesHold&) = delete;
+  cSchematicNameTablesHold& operator=(const cSchematicNameTablesHold&) = delete;
+};
 // A linked board names its elements and signals from the schematic's tables.
 void SelectSharedNameTables(bool linked);
 // Stale flags of hierarchical names: "Part" and "ModInst" share one, "Net" has one,

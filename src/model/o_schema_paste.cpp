@@ -8,6 +8,7 @@
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
 #include "editor/editorwindow.h"
+#include "geometry/nametable.h"
 #include "model/o_device.h"
 #include "model/o_drawin.h"
 #include "model/o_gate.h"
@@ -23,6 +24,7 @@
 #include <QHash>
 #include <QString>
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -136,6 +138,11 @@ void oSchematicBase::CopyContentFrom(cGroupBuffer& buffer, oAny* source, const c
                                 (buffer.intoCurrentSheet || SchematicPaste::MovesAway(transformation));
 
   QHash<oPart*, oPart*> parts;
+  // Each name is taken from the tables as it is made, so that they need no new filling
+  // for the next part.
+  std::optional<cSchematicNameTablesHold> namesHeld;
+  if (!buffer.keepNames)
+    namesHeld.emplace();
   for (oAny* object : Entries(from->GetParts())) {
     const oPart* original = object->ToPart();
     oPart* copy = original->CopyTo(IdentityTransformation)->ToPart();
@@ -152,6 +159,7 @@ void oSchematicBase::CopyContentFrom(cGroupBuffer& buffer, oAny* source, const c
     parts.insert(const_cast<oPart*>(original), copy);
     copy->Redraw(IdentityTransformation, nullptr);
   }
+  namesHeld.reset();
   buffer.partMap = &parts;
 
   QHash<oBaseGroup*, oBaseGroup*> groups;
