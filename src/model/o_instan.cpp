@@ -292,25 +292,6 @@ void oInstance::WriteXml(cXmlWriter& writer) const
   writer << (body ? "</instance>\n" : "/>\n");
 }
 
-namespace InstanceDetail {
-
-// The instance placing the gate of the part on a sheet of the schematic or module, or
-// of the schematic's modules.
-const oInstance* FindPlacedGate(const oSchematicBase* owner, const oPart* part, const oGate* gate)
-{
-  std::vector<const oSchematicBase*> owners{owner};
-  if (const oSchematic* schematic = owner->ToSchematic())
-    for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* module = it.Current();
-         it.Next())
-      owners.push_back(module->ToModule());
-  for (const oSchematicBase* base : owners)
-    if (const oInstance* instance = base->FindInstance(part, gate))
-      return instance;
-  return nullptr;
-}
-
-} // namespace InstanceDetail
-
 void ReadXmlInstance(cXmlReadContext& reader, oAny* sheet)
 {
   auto* instance = new oInstance(sheet);
@@ -353,19 +334,37 @@ void ReadXmlInstance(cXmlReadContext& reader, oAny* sheet)
   const oSchematicBase* owner = sheet->Parent() ? sheet->Parent()->ToSchematicBase() : nullptr;
   oPart* part = nullptr;
   if (owner)
-    for (cObjectListIterator it(const_cast<cObjectList&>(owner->GetParts())); oAny* object = it.Current(); it.Next())
-      if (object->GetName() == partName) {
-        part = object->ToPart();
-        break;
-      }
+    if (oAny* named = ReadPartNamed(reader, owner, partName))
+      part = named->ToPart();
   const oDeviceSet* set = part ? part->GetDeviceSet() : nullptr;
   oGate* gate = set && !gateName.isEmpty() ? set->FindGate(gateName) : nullptr;
-  const auto placedHere = [&] {
-    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* object = it.Current(); it.Next())
-      if (object->ToInstance()->GetPart() == part && object->ToInstance()->GetGate() == gate)
-        return true;
-    return false;
+  // The gates placed in the owner, its modules and this sheet, taken in once each and
+  // then as they are read: a sheet of thousands of parts walked them for each.
+  bool* filled = nullptr;
+  QSet<QPair<const oAny*, const oAny*>>& placed = reader.GetPlacedGates(sheet, filled);
+  const auto takeIn = [&placed](const cObjectList& instances) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(instances)); oAny* object = it.Current(); it.Next())
+      placed.insert(qMakePair<const oAny*, const oAny*>(object->ToInstance()->GetPart(), object->ToInstance()->GetGate()));
   };
+  if (!*filled) {
+    *filled = true;
+    takeIn(sheet->ToSheet()->GetInstances());
+  }
+  if (owner) {
+    reader.GetPlacedGates(owner, filled);
+    if (!*filled) {
+      *filled = true;
+      std::vector<const oSchematicBase*> owners{owner};
+      if (const oSchematic* schematic = owner->ToSchematic())
+        for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* module = it.Current();
+             it.Next())
+          owners.push_back(module->ToModule());
+      for (const oSchematicBase* base : owners)
+        for (cObjectListIterator it(const_cast<cObjectList&>(base->GetSheets())); oAny* other = it.Current(); it.Next())
+          takeIn(other->ToSheet()->GetInstances());
+    }
+  }
+  const auto placedHere = [&] { return placed.contains(qMakePair<const oAny*, const oAny*>(part, gate)); };
   if (reader.hasError()) {
   } else if (gateName.isEmpty()) {
     reader.ReportXmlInvalidAttribute(QStringLiteral("gate"));
@@ -375,7 +374,7 @@ void ReadXmlInstance(cXmlReadContext& reader, oAny* sheet)
     reader.ReportXmlUndefinedReference(QStringLiteral("part"), partName);
   } else if (!gate) {
     reader.ReportXmlUndefinedReference(QStringLiteral("gate"), gateName);
-  } else if (InstanceDetail::FindPlacedGate(owner, part, gate) || placedHere()) {
+  } else if (placedHere()) {
     reader.RaiseXmlError(TR("gate '%1' of part '%2' already used").arg(gateName, partName));
   }
   if (reader.hasError()) {
@@ -392,6 +391,7 @@ void ReadXmlInstance(cXmlReadContext& reader, oAny* sheet)
   if (!groups.isEmpty())
     instance->SetGroupRefsFromNamesAfterLoad(groups);
   sheet->Insert(instance);
+  placed.insert(qMakePair<const oAny*, const oAny*>(part, gate));
 }
 
 cLayerSet oInstance::GetContextCommands() const

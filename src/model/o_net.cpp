@@ -343,12 +343,24 @@ void ReadXmlNet(cXmlReadContext& reader, oAny* sheet)
       reader.SkipUnexpectedXmlElement(true);
   }
   const oSheet* owner = sheet->ToSheet();
+  // The sheet's nets by name, taken in once and then as they are read: a sheet of
+  // thousands of nets walked them for each.
+  bool* filled = nullptr;
+  QHash<QString, oAny*>& names = reader.GetOwnedNames(xntNets, sheet, filled);
+  if (owner && !*filled) {
+    *filled = true;
+    for (cObjectListIterator it(const_cast<oSheet*>(owner)->GetNets()); oAny* other = it.Current(); it.Next())
+      if (!names.contains(other->GetName()))
+        names.insert(other->GetName(), other);
+  }
   if (net->name.isEmpty())
     reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
-  else if (owner && owner->FindNet(net->name))
+  else if (owner && names.contains(net->name))
     reader.ReportXmlRedefinition(net->name);
   else {
     sheet->Insert(net);
+    if (owner)
+      names.insert(net->name, net);
     return;
   }
   delete net;

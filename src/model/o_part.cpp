@@ -849,6 +849,29 @@ oPart* oPart::DuplicateBare() const
   return copy;
 }
 
+namespace {
+
+QHash<QString, oAny*>& ReadPartNames(cXmlReadContext& reader, const oAny* owner)
+{
+  bool* filled = nullptr;
+  QHash<QString, oAny*>& names = reader.GetOwnedNames(xntParts, owner, filled);
+  if (!*filled) {
+    *filled = true;
+    if (const oSchematicBase* base = owner->ToSchematicBase())
+      for (cObjectListIterator it(const_cast<cObjectList&>(base->GetParts())); oAny* part = it.Current(); it.Next())
+        if (!names.contains(part->GetName()))
+          names.insert(part->GetName(), part);
+  }
+  return names;
+}
+
+} // namespace
+
+oAny* ReadPartNamed(cXmlReadContext& reader, const oAny* owner, const QString& name)
+{
+  return ReadPartNames(reader, owner).value(name);
+}
+
 void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
 {
   auto* part = new oPart(owner);
@@ -905,7 +928,10 @@ void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
   const auto check = [&] {
     if (part->GetName().isEmpty())
       return reader.ReportXmlInvalidAttribute(QStringLiteral("name"));
-    if (base && !base->IsPartNameFree(part->GetName()))
+    // The parts read before are looked up in the reader's table; a schematic's name may
+    // also be taken by a part inside one of its modules.
+    if (base && (ReadPartNamed(reader, base, part->GetName()) ||
+                 (base->ToSchematic() && base->FindPartByHierarchicalName(part->GetName()))))
       return reader.ReportXmlRedefinition(part->GetName());
     if (!hasLibrary)
       return reader.ReportXmlInvalidAttribute(QStringLiteral("library"));
@@ -954,6 +980,9 @@ void ReadXmlPart(cXmlReadContext& reader, oAny* owner)
       reader.WarnXmlUndefinedReference(QStringLiteral("package3d_urn"), package3dUrn);
   }
   owner->Insert(part);
+  QHash<QString, oAny*>& names = ReadPartNames(reader, owner);
+  if (!names.contains(part->GetName()))
+    names.insert(part->GetName(), part);
   reader.AddUnplacedPart(part, line);
 }
 

@@ -253,3 +253,6 @@ private:
 // Reads <part> into a schematic or module: its device, technology and 3D package are
 // looked up in the libraries the schematic read before.
 void ReadXmlPart(cXmlReadContext& reader, oAny* owner);
+// The first part of the schematic or module of that name, from the reader's table of
+// the parts read so far.
+oAny* ReadPartNamed(cXmlReadContext& reader, const oAny* owner, const QString& name);

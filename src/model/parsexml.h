@@ -235,6 +235,22 @@ public:
   // The names of the variant entries read for the part being read; the part reader
   // empties it for each part.
   QSet<QString>& GetVariantNamesOfPart() { return variantNamesOfPart; }
+  // The objects of a kind under one owner by name, the parts of a schematic or module
+  // and the nets of a sheet, for the checks and references of what is read after them;
+  // `filled` tells whether the owner's list was taken in already.
+  QHash<QString, oAny*>& GetOwnedNames(eXmlNameTable table, const oAny* owner, bool*& filled)
+  {
+    tOwnedNames& names = ownedNames[table][owner];
+    filled = &names.filled;
+    return names.names;
+  }
+  // The gates placed so far by part and gate, in the owners whose instances were taken
+  // in once (`filled`, as above).
+  QSet<QPair<const oAny*, const oAny*>>& GetPlacedGates(const oAny* owner, bool*& filled)
+  {
+    filled = &placedGatesFilled[owner];
+    return placedGates;
+  }
 
   // Fatal errors: reading stops at the first one.
   void RaiseXmlError(const QString& text);
@@ -299,6 +315,13 @@ private:
   QHash<oAny*, qint64> unplacedParts;
   QHash<const oAny*, QHash<QString, oAny*>> objectNameTables[xntCount];
   QSet<QString> variantNamesOfPart;
+  struct tOwnedNames {
+    QHash<QString, oAny*> names;
+    bool filled = false;
+  };
+  QHash<const oAny*, tOwnedNames> ownedNames[xntCount];
+  QSet<QPair<const oAny*, const oAny*>> placedGates;
+  QHash<const oAny*, bool> placedGatesFilled;
   // The names met so far, open-addressed by hash: two names a file uses by turns (the
   // "y1" and "width" of every wire) would otherwise evict each other and be made anew
   // at each element.

@@ -147,6 +147,60 @@ TEST(InstanceFile, BindingErrorsAndWarnings)
   EXPECT_TRUE(loaded.report.contains(QLatin1String("gate 'G$1' of part 'R1' already used"))) << loaded.report.toStdString();
 }
 
+// The reader looks the parts, nets and placed gates read before up in tables of its own:
+// what a walk of the drawing read so far found, it finds, on the same and on a later sheet.
+TEST(InstanceFile, NamesReadBeforeAreFoundAsAWalkFoundThem)
+{
+  tPlacedSchematic s;
+  const QString written = s.drawing.WriteString();
+  const int from = written.indexOf(QLatin1String("<sheet>"));
+  const int to = written.indexOf(QLatin1String("</sheet>"));
+  ASSERT_GE(from, 0);
+  ASSERT_GT(to, from);
+  const QString sheet = written.mid(from, to + int(strlen("</sheet>")) - from);
+  const int netFrom = sheet.indexOf(QLatin1String("<net "));
+  const int netTo = sheet.indexOf(QLatin1String("</net>"), netFrom);
+  ASSERT_GE(netFrom, 0);
+  const QString net = sheet.mid(netFrom, netTo + int(strlen("</net>")) - netFrom);
+  ASSERT_TRUE(net.contains(QLatin1String("name=\"N$1\""))) << net.toStdString();
+  const struct {
+    const char* what;
+    QString text;
+    const char* message;
+  } cases[] = {
+    {"a net read twice on a sheet", QString(written).insert(from + sheet.indexOf(net), net),
+     "redefinition of name 'N$1' in tag <net>"},
+    {"a gate placed again on a second sheet", QString(written).insert(to + int(strlen("</sheet>")), sheet),
+     "gate 'G$1' of part 'R1' already used"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const tInstanceLoaded loaded = LoadInstanceFile(c.text);
+    EXPECT_TRUE(loaded.report.contains(QLatin1String(c.message))) << loaded.report.toStdString();
+  }
+  // A second sheet with the same nets but its own gates reads, and each reference finds
+  // its part.
+  QString second = sheet;
+  second.replace(QLatin1String("<instance part=\"R1\" gate=\"G$1\""), QLatin1String("<instance part=\"R9\" gate=\"G$1\""));
+  second.replace(QLatin1String("<pinref part=\"R1\" gate=\"G$1\""), QLatin1String("<pinref part=\"R9\" gate=\"G$1\""));
+  second.replace(QLatin1String("part=\"IC1\" gate=\"A\""), QLatin1String("part=\"IC1\" gate=\"B\""));
+  QString text = written;
+  text.insert(to + int(strlen("</sheet>")), second);
+  const int part = text.indexOf(QLatin1String("<part name=\"R1\""));
+  ASSERT_GE(part, 0);
+  const int partEnd = text.indexOf(QLatin1String("/>"), part) + 2;
+  text.insert(partEnd, QStringLiteral("\n") + text.mid(part, partEnd - part).replace(QLatin1String("\"R1\""), QLatin1String("\"R9\"")));
+  const tInstanceLoaded loaded = LoadInstanceFile(text);
+  ASSERT_TRUE(loaded.drawing) << loaded.report.toStdString() << text.toStdString();
+  const oSheet* read = loaded.drawing->GetSchematic()->GetSheet(2);
+  ASSERT_TRUE(read);
+  ASSERT_TRUE(read->FindNet(QStringLiteral("N$1")));
+  const oInstance* placed = read->FindInstanceByName(QStringLiteral("R9"), QStringLiteral("G$1"));
+  ASSERT_TRUE(placed);
+  EXPECT_EQ(placed->GetPart(), loaded.drawing->GetSchematic()->FindPart(QStringLiteral("R9")));
+  EXPECT_FALSE(read->FindInstanceByName(QStringLiteral("R1"), QStringLiteral("G$1")));
+}
+
 TEST(InstanceFile, AnUnplacedPartIsDroppedWithItsLine)
 {
   tPlacedSchematic s;
