@@ -4,6 +4,7 @@
 #include "commands/d_erc.h"
 
 #include "checks/erc.h"
+#include "geometry/geomutils.h"
 #include "geometry/primitiv.h"
 #include "model/o_any.h"
 #include "model/o_bus.h"
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -147,6 +149,98 @@ bool RunsAlong(int contact)
 {
   return (contact & 5) == 4;
 }
+
+// Boxes by the cells of a coarse grid that they cover, for the boxes that may meet one
+// asked for; a box over many cells is tried with every one.
+class cBoxGrid
+{
+public:
+  void Add(int index, const cBox& box)
+  {
+    if (box.left > box.right || box.bottom > box.top)
+      return;
+    const int64_t fromX = CellOf(box.left), toX = CellOf(box.right);
+    const int64_t fromY = CellOf(box.bottom), toY = CellOf(box.top);
+    if ((toX - fromX + 1) * (toY - fromY + 1) > 64) {
+      m_wide.push_back(index);
+      return;
+    }
+    for (int64_t x = fromX; x <= toX; ++x)
+      for (int64_t y = fromY; y <= toY; ++y)
+        m_cells[Key(x, y)].push_back(index);
+  }
+  // In ascending order, each once.
+  std::vector<int> Near(const cBox& box) const
+  {
+    std::vector<int> found = m_wide;
+    const int64_t fromX = CellOf(box.left), toX = CellOf(box.right);
+    const int64_t fromY = CellOf(box.bottom), toY = CellOf(box.top);
+    if (box.left <= box.right && box.bottom <= box.top) {
+      if ((toX - fromX + 1) * (toY - fromY + 1) > int64_t(m_cells.size())) {
+        for (const auto& cell : m_cells)
+          found.insert(found.end(), cell.second.begin(), cell.second.end());
+      } else {
+        for (int64_t x = fromX; x <= toX; ++x)
+          for (int64_t y = fromY; y <= toY; ++y)
+            if (const auto cell = m_cells.find(Key(x, y)); cell != m_cells.end())
+              found.insert(found.end(), cell->second.begin(), cell->second.end());
+      }
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+  }
+
+private:
+  // About 10 mm.
+  static int64_t CellOf(int64_t coordinate) { return coordinate >> 20; }
+  static uint64_t Key(int64_t x, int64_t y) { return (uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(y)); }
+  std::unordered_map<uint64_t, std::vector<int>> m_cells;
+  std::vector<int> m_wide;
+};
+
+// Whether a wire or junction of one of the sheet's nets lies at a point, as the sheet's
+// FindNetAt answers it, from the places of all of them gathered once.
+class cNetPlaces
+{
+public:
+  explicit cNetPlaces(const oSheet* sheet)
+  {
+    ForEachOf(const_cast<oSheet*>(sheet)->GetNets(), [&](oAny* net) {
+      ForEachOf(net->ToNet()->GetChildren(), [&](oAny* segment) {
+        ForEachOf(segment->ToSegment()->GetChildren(), [&](oAny* child) {
+          if (const oWire* wire = child->ToWire()) {
+            // A point on a slanted wire may lie up to half a unit beside it.
+            m_grid.Add(int(m_objects.size()), cBox(std::min(wire->x1, wire->x2) - 1, std::min(wire->y1, wire->y2) - 1,
+                                                   std::max(wire->x1, wire->x2) + 1, std::max(wire->y1, wire->y2) + 1));
+            m_objects.push_back(child);
+          } else if (const oJunction* junction = child->ToJunction()) {
+            m_grid.Add(int(m_objects.size()), cBox(junction->x, junction->y, junction->x, junction->y));
+            m_objects.push_back(child);
+          }
+        });
+      });
+    });
+  }
+  bool HoldsAt(const tPoint& point) const
+  {
+    for (const int index : m_grid.Near(cBox(point.x, point.y, point.x, point.y))) {
+      const oAny* object = m_objects[size_t(index)];
+      if (const oWire* wire = object->ToWire()) {
+        if (IsPointOnSegment(point.x, point.y, wire->x1, wire->y1, wire->x2, wire->y2))
+          return true;
+      } else if (const oJunction* junction = object->ToJunction()) {
+        if (junction->x == point.x && junction->y == point.y)
+          return true;
+      }
+    }
+    return false;
+  }
+
+private:
+  cBoxGrid m_grid;
+  std::vector<const oAny*> m_objects;
+};
 
 } // namespace ErcGeometryDetail
 
@@ -284,11 +378,22 @@ void cCmdErc::CheckPinOverlaps(const oSchematicBase* base)
         lines.push_back(line);
       }
     });
+    // The nets and the other pins' lines are looked for by place: a sheet of thousands
+    // of parts tried every pair.
+    std::vector<oAny*> nets;
+    cBoxGrid netPlaces, linePlaces;
+    ForEachOf(const_cast<oSheet*>(sheet)->GetNets(), [&](oAny* net) {
+      netPlaces.Add(int(nets.size()), net->GetBoundingBox());
+      nets.push_back(net);
+    });
+    for (size_t i = 0; i < lines.size(); ++i)
+      linePlaces.Add(int(i), lines[i].box);
     for (size_t i = 0; i < lines.size(); ++i) {
       const tLine& line = lines[i];
-      ForEachOf(const_cast<oSheet*>(sheet)->GetNets(), [&](oAny* net) {
+      for (const int index : netPlaces.Near(line.box)) {
+        oAny* net = nets[size_t(index)];
         if (!BoxesMeet(net->GetBoundingBox(), line.box))
-          return;
+          continue;
         ForEachOf(net->ToNet()->GetChildren(), [&](oAny* segment) {
           if (!BoxesMeet(segment->GetBoundingBox(), line.box))
             return;
@@ -301,9 +406,11 @@ void cCmdErc::CheckPinOverlaps(const oSchematicBase* base)
               AddFinding(findings, 111, sheet, at.x, at.y, net->GetName());
           }
         });
-      });
-      for (size_t j = i + 1; j < lines.size(); ++j) {
-        const tLine& other = lines[j];
+      }
+      for (const int index : linePlaces.Near(line.box)) {
+        if (size_t(index) <= i)
+          continue;
+        const tLine& other = lines[size_t(index)];
         if (other.owner == line.owner)
           continue;
         tPoint at;
@@ -424,6 +531,7 @@ void cCmdErc::CheckSegmentConnectivity(const oSchematicBase* base)
 void cCmdErc::CheckInvisiblyConnectedPins(const oSchematicBase* base)
 {
   ForEachCheckedSheet(base, [&](const oSheet* sheet) {
+    const cNetPlaces places(sheet);
     ForEachOf(const_cast<oSheet*>(sheet)->GetNets(), [&](oAny* net) {
       ForEachOf(net->ToNet()->GetChildren(), [&](oAny* segment) {
         const cObjectList& children = segment->ToSegment()->GetChildren();
@@ -433,7 +541,7 @@ void cCmdErc::CheckInvisiblyConnectedPins(const oSchematicBase* base)
           if (!pinReference && !portReference)
             return;
           const tPoint point = CenterOf(child);
-          if (sheet->FindNetAt(point.x, point.y))
+          if (places.HoldsAt(point))
             return;
           // Another pin of the segment at the point, else another port.
           bool joined = false;
