@@ -37,6 +37,9 @@
 #include <QItemSelectionModel>
 #include <QStandardItem>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // Registered once, before the first model exists, so that queued signals and the
@@ -174,9 +177,31 @@ void KelvoBaseModelClass::ApplyPartialUpdate(const ObjectSet& inserted, const Ob
     UpdateObject(object);
   for (oAny* object : parents)
     UpdateObject(object);
-  for (oAny* object : removed)
-    if (RowItemOf(object))
+  // The top-level rows of removed objects go in runs of neighbouring rows, found through
+  // their items: a group delete of thousands of objects searched the list and told the
+  // views and proxies for each.
+  std::vector<int> rows;
+  for (oAny* object : removed) {
+    QStandardItem* item = RowItemOf(object);
+    if (!item)
+      continue;
+    if (!object || item->parent() || item->model() != this || item->column() != 0 ||
+        AnyObjectFromVariant(item->data(UserRole::AnyObjectRole)) != object) {
       RemoveObjectRow(object);
+      continue;
+    }
+    rows.push_back(item->row());
+    objectMap.erase(object);
+  }
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  for (size_t end = rows.size(); end > 0;) {
+    size_t start = end - 1;
+    while (start > 0 && rows[start - 1] + 1 == rows[start])
+      --start;
+    removeRows(rows[start], int(end - start));
+    end = start;
+  }
 }
 
 void KelvoBaseModelClass::CollectChangedParents(const ObjectSet& inserted, const ObjectSet& removed,
