@@ -12,7 +12,9 @@
 #include "model/o_wire.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace BoardConnectionsDetail {
 
@@ -214,11 +216,13 @@ std::vector<tOverlapIsland> GetOverlapIslandsWithPieces(cBoardOverlapList* list)
   for (const cOverlapGroup* group = groups; group; group = group->next) {
     tOverlapIsland island;
     // Placed copies of contacts belong to the list and die with it; a wire met at both
-    // ends is one member.
+    // ends is one member, told by a set: an island of a long signal holds tens of
+    // thousands of items.
+    std::unordered_set<const oAny*> listed;
     for (const cOverlapItem* item = group->items; item; item = item->next) {
       if (!item->object || item->ownsCopy)
         continue;
-      if (std::find(island.members.begin(), island.members.end(), item->object) == island.members.end())
+      if (listed.insert(item->object).second)
         island.members.push_back(item->object);
       if (item->contour)
         island.pieces.emplace_back(item->object, item->contour);
