@@ -98,7 +98,7 @@ TEST(DesignGrowthBenchmark, DISABLED_SchematicGroupMovePasteAndUndo)
                                   QStringLiteral("GROUP ALL; DELETE (>0 0); QUIT"),
                                   QStringLiteral("GROUP ALL; DELETE (>0 0); UNDO; QUIT")})
     RunRow({(QStringLiteral("schematic of n parts: ") + commands).toStdString(), SchematicOfParts,
-            QStringLiteral("s.sch"), commands, {200, 400, 800, 1600}});
+            QStringLiteral("s.sch"), commands, {200, 400, 800, 1600, 3200}});
 }
 
 // The peak memory is what tells: the sizes stop at 8,000, whose peak was about a gigabyte.
@@ -124,7 +124,7 @@ TEST(DesignGrowthBenchmark, DISABLED_BoardGroupDeleteMoveAndUndo)
        {QStringLiteral("GROUP ALL; DELETE (>0 0); QUIT"), QStringLiteral("GROUP ALL; MOVE (> 0 0) (1 1); QUIT"),
         QStringLiteral("GROUP ALL; DELETE (>0 0); UNDO; QUIT")})
     RunRow({(QStringLiteral("board of n units: ") + commands).toStdString(), [](int size) { return BoardOfUnits(size); },
-            QStringLiteral("b.brd"), commands, {2000, 4000, 8000}});
+            QStringLiteral("b.brd"), commands, {2000, 4000, 8000, 16000}});
 }
 
 TEST(DesignGrowthBenchmark, DISABLED_SplitOfALongSignal)
@@ -132,7 +132,7 @@ TEST(DesignGrowthBenchmark, DISABLED_SplitOfALongSignal)
   tRow row{"zigzag of n wires: DELETE of a wire near its start, against the same run without it",
            ZigzagBoard, QStringLiteral("z.brd"),
            QStringLiteral("SET Option.LiveDrc 0; GRID MM 0.05; DELETE (50.5 0.25); WRITE @o.brd; QUIT"),
-           {20000, 40000, 80000}};
+           {20000, 40000, 80000, 160000}};
   row.baseCommands = QStringLiteral("SET Option.LiveDrc 0; GRID MM 0.05; WRITE @o.brd; QUIT");
   RunRow(row);
 }
@@ -144,7 +144,7 @@ TEST(DesignGrowthBenchmark, DISABLED_SchematicLoadAndErc)
   load.baseDesign = [] { return SchematicOfParts(100); };
   RunRow(load);
   RunRow({"schematic of n parts: ERC", SchematicOfParts, QStringLiteral("s.sch"), QStringLiteral("ERC; QUIT"),
-          {2500, 5000, 10000}});
+          {2500, 5000, 10000, 20000}});
 }
 
 TEST(DesignGrowthBenchmark, DISABLED_MenuOfManyEntries)
