@@ -29,6 +29,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -318,6 +319,12 @@ void cCmdErc::CheckWires(const oSchematicBase* base)
         }
       });
     });
+    // The ends near a wire are looked up by place, in the order of the records: a sheet
+    // of thousands of nets tried every wire against every end.
+    cBoxGrid endPlaces;
+    for (size_t i = 0; i < records.size(); ++i)
+      for (const tPoint& end : records[i].ends)
+        endPlaces.Add(int(i), cBox(end.x, end.y, end.x, end.y));
     ForEachOf(const_cast<oSheet*>(sheet)->GetNets(), [&](oAny* netObject) {
       const oNet* net = netObject->ToNet();
       ForEachOf(net->GetChildren(), [&](oAny* segment) {
@@ -325,8 +332,17 @@ void cCmdErc::CheckWires(const oSchematicBase* base)
         WiresOf(segment, wires);
         for (const oWire* wire : wires) {
           const int32_t tolerance = std::max(wire->width / 2, kWireTolerance);
-          for (const tWireEnds& record : records)
+          const int64_t reach = int64_t(tolerance) + 2;
+          const auto clamp = [](int64_t value) {
+            return int32_t(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, value)));
+          };
+          const cBox near(clamp(int64_t(std::min(wire->x1, wire->x2)) - reach),
+                          clamp(int64_t(std::min(wire->y1, wire->y2)) - reach),
+                          clamp(int64_t(std::max(wire->x1, wire->x2)) + reach),
+                          clamp(int64_t(std::max(wire->y1, wire->y2)) + reach));
+          for (const int index : endPlaces.Near(near))
             for (int end = 0; end < 2; ++end) {
+              const tWireEnds& record = records[size_t(index)];
               const tPoint point = record.ends[end];
               const int32_t distance = wire->GetDistanceTo(point.x, point.y);
               if (distance > tolerance || sheet->FindBusAt(point.x, point.y))
