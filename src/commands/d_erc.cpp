@@ -241,12 +241,23 @@ oSchematic* cCmdErc::GetSchematic() const
 
 void cCmdErc::CollectGateInstances(const oSchematicBase* base)
 {
+  // The first instance of each gate in the order of the sheets and their instances, as
+  // the part lists its placed instances, gathered in one walk for the parts of this
+  // schematic or module: asking each part walked all sheets for each instance.
   tPartTable parts;
   ForEachListed(base->GetSheets(), [&](oAny* sheet) {
     ForEachListed(sheet->ToSheet()->GetInstances(), [&](oAny* object) {
-      const oPart* part = object->ToInstance()->GetPart();
-      if (part)
+      oInstance* instance = object->ToInstance();
+      const oPart* part = instance->GetPart();
+      if (!part)
+        return;
+      if (part->Parent() != base) {
         parts.insert(part, part->GetInstancesByGate());
+        return;
+      }
+      QHash<const oAny*, oInstance*>& gates = parts[part];
+      if (!gates.contains(instance->GetGate()))
+        gates.insert(instance->GetGate(), instance);
     });
   });
   gateInstances.insert(base, parts);
