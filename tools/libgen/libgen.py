@@ -29,7 +29,7 @@ AUTHOR = "kelvo"
 HUB_ID = 1
 HUB_NAME = "Kelvo"
 # Raised with every change to the libraries, so that an installed cache takes the new ones.
-VERSION = 3
+VERSION = 4
 
 DESCRIPTION = """Kelvo starter libraries
 =======================
