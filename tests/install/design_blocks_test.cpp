@@ -1,10 +1,13 @@
 // The design blocks the installation ships: each is what the program's design-block
-// writer makes of its small design, reads back without a message as a consistent
+// writer makes of its small design, whose parts are devices of the installation's
+// library cache copied as ADD copies them, reads back without a message as a consistent
 // schematic/board pair, and is placed into a new pair with both its halves, which stays
 // consistent and is written and read back.
 #include "Document/DocumentLink.h"
 #include "Document/DocumentManager.h"
 #include "checks/consist.h"
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
 #include "checks/o_projec.h"
 #include "commands/commands.h"
 #include "commands/d_paste.h"
@@ -42,6 +45,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <map>
 #include <memory>
 #include <vector>
@@ -65,6 +69,7 @@ const char* const BoardLayers =
     "<layer number=\"27\" name=\"tValues\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
     "<layer number=\"29\" name=\"tStop\" color=\"7\" fill=\"3\" visible=\"no\" active=\"yes\"/>\n"
     "<layer number=\"31\" name=\"tCream\" color=\"7\" fill=\"4\" visible=\"no\" active=\"yes\"/>\n"
+    "<layer number=\"39\" name=\"tKeepout\" color=\"4\" fill=\"11\" visible=\"yes\" active=\"yes\"/>\n"
     "<layer number=\"51\" name=\"tDocu\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
     "</layers>\n";
 
@@ -313,7 +318,9 @@ const std::vector<tBlockDesign>& Designs()
   // The regulator, an LM1117 in SOT-223 at (10 10): its leads' lands at y = 6.975 (GND
   // 7.7, OUT 10, IN 12.3) and its tab's (OUT) at y = 13.025; the 0805 capacitors stand
   // below it, turned, their first land at y = 3.925 under OUT and IN, the second at
-  // y = 2.075 on the ground track, their courtyards clear of the regulator's.
+  // y = 2.075, their courtyards clear of the regulator's. The ground track ends in each
+  // capacitor's land, from GND to C2 and on to C1: a track that only runs over a land
+  // does not connect it.
   // In the schematic the capacitors stand at the regulator's input and output, the
   // ground line below.
   // The LED: the resistor's lands at x = 4.075 and 5.925, the LED turned so that its
@@ -341,7 +348,7 @@ const std::vector<tBlockDesign>& Designs()
          {"U1 GND", "C1 2", "C2 2"},
          {"U1 1", "C1 2", "C2 2"},
          {"7.62 15.24 7.62 10.16", "7.62 10.16 25.4 10.16", "25.4 10.16 43.18 10.16", "43.18 10.16 43.18 15.24"},
-         {"7.7 6.975 7.7 2.075", "7.7 2.075 12.3 2.075"}}}},
+         {"7.7 6.975 7.7 2.075", "7.7 2.075 10 2.075", "10 2.075 12.3 2.075"}}}},
       {"led-indicator-0805.dbl",
        "Indicator LED with its series resistor, both 0805: 1 kohm gives about 1.4 mA from 3.3 V and 3 mA from "
        "5 V with a red LED",
@@ -551,6 +558,26 @@ TEST(DesignBlocks, EachBlockIsPlacedIntoANewPairThatStaysConsistent)
       ASSERT_TRUE(element) << part.name;
     }
     EXPECT_TRUE(pair.Consistent());
+    // The block's parts keep clear of one another's courtyards and the rules' clearances:
+    // the DRC of the new board finds nothing.
+    {
+      cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+      list.ClearErrors(true);
+      oDrawing* drawing = pair.board();
+      {
+        cDrcRun check(drawing->GetDesignRules(), drawing, drawing->GetSettings().layerInfo.flags, INT32_MIN,
+                      INT32_MIN, INT32_MAX, INT32_MAX);
+        check.Run();
+      }
+      QStringList found;
+      for (int i = 0; i < list.GetErrorCount(false); ++i) {
+        int code = 0, layer = 0;
+        const QString text = list.GetError(i)->GetText(code, layer);
+        found << QStringLiteral("%1@%2").arg(text).arg(layer);
+      }
+      list.ClearErrors(true);
+      EXPECT_EQ(found, QStringList());
+    }
 
     // Written by the program and read back by its reader, the pair is still whole.
     TypeCommandLine(pair.boardWindow.get(), QStringLiteral("WRITE;"));
