@@ -1,7 +1,8 @@
 """Runs clang in syntax-only mode over every compile command of a GCC build folder: the
 library, the programs, the tests and the fuzz programs (scripts/clang-check.sh). Sources
 that the clang build named by KELVO_CLANG_BUILD_DIR (the fuzz build) has compiled since
-they last changed are left out: clang took them there. Exits 1 when a unit fails."""
+they last changed are left out: clang took them there, and so are the units the build
+generates without code of their own. Exits 1 when a unit fails."""
 
 import concurrent.futures
 import json
@@ -55,11 +56,38 @@ def compiled_by_clang(folder):
     return compiled
 
 
+def without_comments(text):
+    return re.sub(r"//[^\n]*", "", re.sub(r"/\*.*?\*/", "", text, flags=re.S))
+
+
+# What CMake writes into the meta-object unit of a target without meta-object classes.
+NO_CODE_PLACEHOLDER = re.compile(r"enum\s+some_compilers\s*\{\s*need_more_than_nothing\s*\}\s*;")
+
+
+def holds_no_code(path):
+    """A unit the build generated that holds no code: the meta-object unit of a target
+    without meta-object classes, the unit of a precompiled header and the empty unit of
+    a target made only to hold one. Its pass would parse the headers forced onto every
+    unit of its flags once more, and nothing else."""
+    build = os.path.realpath(build_dir) + os.sep
+    if not os.path.realpath(path).startswith(build):
+        return False
+    with open(path, errors="replace") as f:
+        text = without_comments(f.read())
+    if path.endswith(".cxx"):
+        included = re.findall(r'#include "([^"]+)"', text)
+        text = re.sub(r'#include "[^"]+"', "", text)
+        if any(not holds_no_code(p) for p in included):
+            return False
+    return not NO_CODE_PLACEHOLDER.sub("", text).strip()
+
+
 skipped_sources = 0
+empty_units = 0
 
 
 def units(compiled):
-    global skipped_sources
+    global skipped_sources, empty_units
     with open(os.path.join(build_dir, "compile_commands.json")) as f:
         entries = json.load(f)
     for entry in entries:
@@ -68,6 +96,9 @@ def units(compiled):
         source = os.path.join(entry["directory"], entry["file"])
         if not os.path.exists(source):
             # The meta-object unit of a program the build has not made yet.
+            continue
+        if holds_no_code(source):
+            empty_units += 1
             continue
         sources = batch_sources(source)
         if "/test_fuzz.dir/" in output and "fuzz_targets" in entry["file"]:
@@ -124,11 +155,34 @@ def clang_command(directory, source, args):
     return command
 
 
-def check(unit):
-    directory, source, args = unit
+def run(command, directory):
     started = time.monotonic()
-    result = subprocess.run(clang_command(directory, source, args), cwd=directory, capture_output=True, text=True)
-    return source, result.returncode, result.stderr, time.monotonic() - started
+    result = subprocess.run(command, cwd=directory, capture_output=True, text=True)
+    return result.returncode, result.stderr, time.monotonic() - started
+
+
+def split_forced(command):
+    """A unit's clang command as its flags and the headers forced onto it, without its source."""
+    flags, forced = [], []
+    body = command[:-1]
+    i = 0
+    while i < len(body):
+        if body[i] == "-include" and i + 1 < len(body):
+            forced.append(body[i + 1])
+            i += 2
+            continue
+        flags.append(body[i])
+        i += 1
+    return flags, forced
+
+
+def shared_header_key(flags, forced):
+    # The headers forced onto a target's units (its precompiled header) are parsed once
+    # into a precompiled header of clang's and shared by the units of the same flags; the
+    # test programs share theirs across targets, whose flags differ only in the include
+    # folder of each one's meta-object code. The forced headers are named by full path
+    # and find what they include through the system folders, which are part of the key.
+    return tuple(f for f in flags if not f.startswith("-I")), tuple(forced)
 
 
 def main():
@@ -137,17 +191,59 @@ def main():
     if not todo:
         print("clang check: no compile commands in", build_dir, file=sys.stderr)
         return 1
-    failed = 0
     started = time.monotonic()
+    commands = [clang_command(directory, source, args) for directory, source, args in todo]
+    groups = {}
+    for index, command in enumerate(commands):
+        flags, forced = split_forced(command)
+        if forced:
+            groups.setdefault(shared_header_key(flags, forced), []).append(index)
+    builds = []
+    for number, (key, members) in enumerate(groups.items()):
+        if len(members) < 2:
+            continue
+        flags, forced = split_forced(commands[members[0]])
+        header = os.path.join(scratch, f"shared_{number}.h")
+        with open(header, "w") as f:
+            f.writelines(f'#include "{h}"\n' for h in forced)
+        built = os.path.join(scratch, f"shared_{number}.pch")
+        command = [f for f in flags if f != "-fsyntax-only"] + ["-x", "c++-header", header, "-o", built]
+        builds.append((key, built, command, todo[members[0]][0]))
+    shared = {}
+    failed = 0
     with concurrent.futures.ThreadPoolExecutor(max_workers=jobs) as pool:
-        for source, code, errors, seconds in pool.map(check, todo):
+        for (key, built, _, _), (code, _, _) in zip(builds, pool.map(lambda b: run(b[2], b[3]), builds)):
+            # A header that does not build is left to each unit, which shows the error.
+            if code == 0:
+                shared[key] = built
+
+        def check(index):
+            directory, source, _ = todo[index]
+            command = commands[index]
+            flags, forced = split_forced(command)
+            built = shared.get(shared_header_key(flags, forced)) if forced else None
+            if built:
+                code, errors, seconds = run(flags + ["-include-pch", built, command[-1]], directory)
+                if code == 0:
+                    return source, code, errors, seconds
+            # Without the shared header, as the unit's own flags give it, so that what fails is
+            # the unit and not the sharing.
+            return (source,) + run(command, directory)
+
+        # The largest units first, so that the pass does not end waiting on one started last.
+        def size(index):
+            return sum(os.path.getsize(p) for p in batch_sources(todo[index][1]) if os.path.exists(p))
+
+        order = sorted(range(len(todo)), key=size, reverse=True)
+        for source, code, errors, seconds in pool.map(check, order):
             if code != 0:
                 failed += 1
                 print(f"clang check: {source} fails ({seconds:.0f} s):\n{errors}", file=sys.stderr)
     print(f"clang check: {len(todo) - failed} of {len(todo)} units pass with clang "
           f"({time.monotonic() - started:.0f} s on {jobs} jobs)"
           + (f"; {skipped_sources} sources the clang build {clang_build_dir} compiled are not compiled again"
-             if skipped_sources else ""))
+             if skipped_sources else "")
+          + (f"; {empty_units} generated units without code are left out" if empty_units else ""))
     return 1 if failed else 0
 
 

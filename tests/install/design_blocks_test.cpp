@@ -1,10 +1,13 @@
 // The design blocks the installation ships: each is what the program's design-block
-// writer makes of its small design, reads back without a message as a consistent
+// writer makes of its small design, whose parts are devices of the installation's
+// library cache copied as ADD copies them, reads back without a message as a consistent
 // schematic/board pair, and is placed into a new pair with both its halves, which stays
 // consistent and is written and read back.
 #include "Document/DocumentLink.h"
 #include "Document/DocumentManager.h"
 #include "checks/consist.h"
+#include "checks/drc.h"
+#include "checks/drcerrors.h"
 #include "checks/o_projec.h"
 #include "commands/commands.h"
 #include "commands/d_paste.h"
@@ -30,13 +33,20 @@
 
 #include <QDialog>
 #include <QDir>
+#include <QDomDocument>
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -59,6 +69,7 @@ const char* const BoardLayers =
     "<layer number=\"27\" name=\"tValues\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
     "<layer number=\"29\" name=\"tStop\" color=\"7\" fill=\"3\" visible=\"no\" active=\"yes\"/>\n"
     "<layer number=\"31\" name=\"tCream\" color=\"7\" fill=\"4\" visible=\"no\" active=\"yes\"/>\n"
+    "<layer number=\"39\" name=\"tKeepout\" color=\"4\" fill=\"11\" visible=\"yes\" active=\"yes\"/>\n"
     "<layer number=\"51\" name=\"tDocu\" color=\"7\" fill=\"1\" visible=\"yes\" active=\"yes\"/>\n"
     "</layers>\n";
 
@@ -81,124 +92,79 @@ QByteArray Head(const char* unit)
          "\" altunit=\"" + unit + "\"/>\n";
 }
 
-// The footprints: SOT-223 (JEDEC TO-261AA: 2.3 mm pitch, leads and tab 6.3 mm apart,
-// body 6.5 x 3.5 mm) and the 0805 chip (2.0 x 1.25 mm) for capacitors, resistors and LEDs.
-const char* const Packages =
-    "<packages>\n"
-    "<package name=\"SOT223\">\n<description>SOT-223, 3 leads and tab, 2.3 mm pitch</description>\n"
-    "<smd name=\"1\" x=\"-2.3\" y=\"-3.15\" dx=\"1.2\" dy=\"2\" layer=\"1\"/>\n"
-    "<smd name=\"2\" x=\"0\" y=\"-3.15\" dx=\"1.2\" dy=\"2\" layer=\"1\"/>\n"
-    "<smd name=\"3\" x=\"2.3\" y=\"-3.15\" dx=\"1.2\" dy=\"2\" layer=\"1\"/>\n"
-    "<smd name=\"4\" x=\"0\" y=\"3.15\" dx=\"3.4\" dy=\"2\" layer=\"1\"/>\n"
-    "<wire x1=\"-3.25\" y1=\"-1.75\" x2=\"3.25\" y2=\"-1.75\" width=\"0.15\" layer=\"21\"/>\n"
-    "<wire x1=\"3.25\" y1=\"-1.75\" x2=\"3.25\" y2=\"1.75\" width=\"0.15\" layer=\"21\"/>\n"
-    "<wire x1=\"3.25\" y1=\"1.75\" x2=\"-3.25\" y2=\"1.75\" width=\"0.15\" layer=\"21\"/>\n"
-    "<wire x1=\"-3.25\" y1=\"1.75\" x2=\"-3.25\" y2=\"-1.75\" width=\"0.15\" layer=\"21\"/>\n"
-    "<text x=\"-3.3\" y=\"4.6\" size=\"1\" layer=\"25\">&gt;NAME</text>\n"
-    "<text x=\"-3.3\" y=\"-5.6\" size=\"1\" layer=\"27\">&gt;VALUE</text>\n"
-    "</package>\n"
-    "<package name=\"0805\">\n<description>0805 chip, 2.0 x 1.25 mm</description>\n"
-    "<smd name=\"1\" x=\"-0.95\" y=\"0\" dx=\"1\" dy=\"1.4\" layer=\"1\"/>\n"
-    "<smd name=\"2\" x=\"0.95\" y=\"0\" dx=\"1\" dy=\"1.4\" layer=\"1\"/>\n"
-    "<wire x1=\"-1\" y1=\"0.625\" x2=\"1\" y2=\"0.625\" width=\"0.1\" layer=\"51\"/>\n"
-    "<wire x1=\"1\" y1=\"-0.625\" x2=\"-1\" y2=\"-0.625\" width=\"0.1\" layer=\"51\"/>\n"
-    "<text x=\"-1.5\" y=\"1\" size=\"0.8\" layer=\"25\">&gt;NAME</text>\n"
-    "<text x=\"-1.5\" y=\"-1.8\" size=\"0.8\" layer=\"27\">&gt;VALUE</text>\n"
-    "</package>\n"
-    "</packages>\n";
+// ---- The parts: devices of the installation's library cache ----
 
-const char* const Symbols =
-    "<symbols>\n"
-    "<symbol name=\"REGULATOR\">\n"
-    "<wire x1=\"-5.08\" y1=\"-5.08\" x2=\"5.08\" y2=\"-5.08\" width=\"0.254\" layer=\"94\"/>\n"
-    "<wire x1=\"5.08\" y1=\"-5.08\" x2=\"5.08\" y2=\"2.54\" width=\"0.254\" layer=\"94\"/>\n"
-    "<wire x1=\"5.08\" y1=\"2.54\" x2=\"-5.08\" y2=\"2.54\" width=\"0.254\" layer=\"94\"/>\n"
-    "<wire x1=\"-5.08\" y1=\"2.54\" x2=\"-5.08\" y2=\"-5.08\" width=\"0.254\" layer=\"94\"/>\n"
-    "<text x=\"-5.08\" y=\"3.81\" size=\"1.778\" layer=\"95\">&gt;NAME</text>\n"
-    "<text x=\"-5.08\" y=\"-7.62\" size=\"1.778\" layer=\"96\">&gt;VALUE</text>\n"
-    "<pin name=\"IN\" x=\"-7.62\" y=\"0\" length=\"short\" direction=\"pwr\"/>\n"
-    "<pin name=\"OUT\" x=\"7.62\" y=\"0\" length=\"short\" direction=\"sup\" rot=\"R180\"/>\n"
-    "<pin name=\"GND\" x=\"0\" y=\"-7.62\" length=\"short\" direction=\"pwr\" rot=\"R90\"/>\n"
-    "</symbol>\n"
-    "<symbol name=\"C\">\n"
-    "<wire x1=\"-1.524\" y1=\"0.508\" x2=\"1.524\" y2=\"0.508\" width=\"0.4064\" layer=\"94\"/>\n"
-    "<wire x1=\"-1.524\" y1=\"-0.508\" x2=\"1.524\" y2=\"-0.508\" width=\"0.4064\" layer=\"94\"/>\n"
-    "<text x=\"2.54\" y=\"0.635\" size=\"1.778\" layer=\"95\">&gt;NAME</text>\n"
-    "<text x=\"2.54\" y=\"-2.54\" size=\"1.778\" layer=\"96\">&gt;VALUE</text>\n"
-    "<pin name=\"1\" x=\"0\" y=\"2.54\" visible=\"off\" length=\"point\" direction=\"pas\" swaplevel=\"1\"/>\n"
-    "<pin name=\"2\" x=\"0\" y=\"-2.54\" visible=\"off\" length=\"point\" direction=\"pas\" swaplevel=\"1\"/>\n"
-    "<wire x1=\"0\" y1=\"2.54\" x2=\"0\" y2=\"0.508\" width=\"0.1524\" layer=\"94\"/>\n"
-    "<wire x1=\"0\" y1=\"-2.54\" x2=\"0\" y2=\"-0.508\" width=\"0.1524\" layer=\"94\"/>\n"
-    "</symbol>\n"
-    "<symbol name=\"R\">\n"
-    "<wire x1=\"-2.54\" y1=\"-0.889\" x2=\"2.54\" y2=\"-0.889\" width=\"0.254\" layer=\"94\"/>\n"
-    "<wire x1=\"2.54\" y1=\"-0.889\" x2=\"2.54\" y2=\"0.889\" width=\"0.254\" layer=\"94\"/>\n"
-    "<wire x1=\"2.54\" y1=\"0.889\" x2=\"-2.54\" y2=\"0.889\" width=\"0.254\" layer=\"94\"/>\n"
-    "<wire x1=\"-2.54\" y1=\"0.889\" x2=\"-2.54\" y2=\"-0.889\" width=\"0.254\" layer=\"94\"/>\n"
-    "<text x=\"-3.81\" y=\"1.4986\" size=\"1.778\" layer=\"95\">&gt;NAME</text>\n"
-    "<text x=\"-3.81\" y=\"-3.302\" size=\"1.778\" layer=\"96\">&gt;VALUE</text>\n"
-    "<pin name=\"1\" x=\"-5.08\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\" swaplevel=\"1\"/>\n"
-    "<pin name=\"2\" x=\"5.08\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\" swaplevel=\"1\" "
-    "rot=\"R180\"/>\n"
-    "</symbol>\n"
-    "<symbol name=\"LED\">\n"
-    "<wire x1=\"-1.27\" y1=\"1.27\" x2=\"1.27\" y2=\"0\" width=\"0.254\" layer=\"94\"/>\n"
-    "<wire x1=\"1.27\" y1=\"0\" x2=\"-1.27\" y2=\"-1.27\" width=\"0.254\" layer=\"94\"/>\n"
-    "<wire x1=\"-1.27\" y1=\"-1.27\" x2=\"-1.27\" y2=\"1.27\" width=\"0.254\" layer=\"94\"/>\n"
-    "<wire x1=\"1.27\" y1=\"1.27\" x2=\"1.27\" y2=\"-1.27\" width=\"0.254\" layer=\"94\"/>\n"
-    "<text x=\"-2.54\" y=\"2.54\" size=\"1.778\" layer=\"95\">&gt;NAME</text>\n"
-    "<text x=\"-2.54\" y=\"-3.81\" size=\"1.778\" layer=\"96\">&gt;VALUE</text>\n"
-    "<pin name=\"A\" x=\"-3.81\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\"/>\n"
-    "<pin name=\"C\" x=\"3.81\" y=\"0\" visible=\"off\" length=\"short\" direction=\"pas\" rot=\"R180\"/>\n"
-    "</symbol>\n"
-    "</symbols>\n";
-
-QByteArray DeviceSet(const char* name, const char* prefix, const char* symbol, const char* connects,
-                     const char* description)
+// A library of the cache as the program installs it, read once.
+const QDomDocument& CacheLibrary(const QString& name)
 {
-  return QByteArray("<deviceset name=\"") + name + "\" prefix=\"" + prefix + "\" uservalue=\"yes\">\n<description>" +
-         description + "</description>\n<gates>\n<gate name=\"G$1\" symbol=\"" + symbol +
-         "\" x=\"0\" y=\"0\"/>\n</gates>\n<devices>\n<device name=\"" + (QByteArray(name) == "LDO" ? "SOT223" : "0805") +
-         "\" package=\"" + (QByteArray(name) == "LDO" ? "SOT223" : "0805") + "\">\n<connects>\n" + connects +
-         "</connects>\n<technologies>\n<technology name=\"\"/>\n</technologies>\n</device>\n</devices>\n</deviceset>\n";
+  static std::map<QString, QDomDocument> documents;
+  QDomDocument& document = documents[name];
+  if (document.isNull()) {
+    EXPECT_TRUE(document.setContent(ReadFileBytes(InstalledPath(QStringLiteral("cache/lbr/%1.lbr").arg(name)))))
+        << name.toStdString();
+  }
+  return document;
 }
 
-QByteArray SchematicLibrary()
+// The entry of the cache's list for a library: its id and version.
+QJsonObject CacheEntry(const QString& name)
 {
-  const char* twoPads = "<connect gate=\"G$1\" pin=\"1\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"2\" pad=\"2\"/>\n";
-  return QByteArray("<libraries>\n<library name=\"blocks\">\n") + Packages + Symbols + "<devicesets>\n" +
-         DeviceSet("LDO", "U", "REGULATOR",
-                   "<connect gate=\"G$1\" pin=\"GND\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"IN\" pad=\"3\"/>\n"
-                   "<connect gate=\"G$1\" pin=\"OUT\" pad=\"2 4\"/>\n",
-                   "Fixed low-dropout regulator, SOT-223: 1 GND, 2 and tab OUT, 3 IN") +
-         DeviceSet("C", "C", "C", twoPads, "Ceramic capacitor") +
-         DeviceSet("R", "R", "R", twoPads, "Resistor") +
-         DeviceSet("LED", "D", "LED",
-                   "<connect gate=\"G$1\" pin=\"A\" pad=\"1\"/>\n<connect gate=\"G$1\" pin=\"C\" pad=\"2\"/>\n",
-                   "Light-emitting diode, 0805; pad 1 anode") +
-         "</devicesets>\n</library>\n</libraries>\n";
+  for (const QJsonValue& entry :
+       QJsonDocument::fromJson(ReadFileBytes(InstalledPath(QStringLiteral("cache/lbr/libraries.json")))).array())
+    if (entry.toObject().value(QLatin1String("name")).toString() == name)
+      return entry.toObject();
+  ADD_FAILURE() << "the cache has no library " << name.toStdString();
+  return QJsonObject();
 }
 
-QByteArray BoardLibrary()
+QByteArray LibraryUrn(const QString& name)
 {
-  return QByteArray("<libraries>\n<library name=\"blocks\">\n") + Packages + "</library>\n</libraries>\n";
+  return "urn:velm.kelvo:library:" + CacheEntry(name).value(QLatin1String("id")).toString().toUtf8();
 }
 
-const char* const Classes = "<attributes>\n</attributes>\n<variantdefs>\n</variantdefs>\n<classes>\n"
-                            "<class number=\"0\" name=\"default\" width=\"0\" drill=\"0\">\n</class>\n</classes>\n";
+// The element of a cache library with the tag and name: a package, symbol or device set.
+QDomElement CacheElement(const QString& library, const QString& tag, const QString& name)
+{
+  const QDomNodeList all = CacheLibrary(library).elementsByTagName(tag);
+  for (int i = 0; i < all.size(); ++i)
+    if (all.at(i).toElement().attribute(QStringLiteral("name")) == name)
+      return all.at(i).toElement();
+  ADD_FAILURE() << library.toStdString() << " has no " << tag.toStdString() << " " << name.toStdString();
+  return QDomElement();
+}
 
-// One part of a block: name, device set, value, its symbol's place in the schematic and
-// its package's place and rotation on the board.
+// An element copied out of a managed library, saying which version of it it is, as ADD
+// copies it.
+QByteArray Copied(const QDomElement& element, const QString& library)
+{
+  QDomElement copy = element.cloneNode(true).toElement();
+  copy.setAttribute(QStringLiteral("library_version"),
+                    QString::number(CacheEntry(library).value(QLatin1String("version")).toInt()));
+  QString text;
+  QTextStream stream(&text);
+  copy.save(stream, 0);
+  return text.toUtf8();
+}
+
+// One part of a block: name, its device in the cache (library, device set, device, which
+// is also the package's name), value, its symbol's place and rotation in the schematic
+// and its package's place and rotation on the board.
 struct tBlockPart {
   const char* name;
+  const char* library;
   const char* deviceSet;
+  const char* device;
   const char* value;
   const char* sx;
   const char* sy;
+  const char* srotation;
   const char* bx;
   const char* by;
   const char* rotation;
 };
+
+const char* const Classes = "<attributes>\n</attributes>\n<variantdefs>\n</variantdefs>\n<classes>\n"
+                            "<class number=\"0\" name=\"default\" width=\"0\" drill=\"0\">\n</class>\n</classes>\n";
 
 // One net: its pins as "part pin", the schematic's wires and the board's tracks, each as
 // "x1 y1 x2 y2".
@@ -225,18 +191,72 @@ QByteArray Wire(const char* coordinates, const char* width, const char* layer)
          "\" width=\"" + width + "\" layer=\"" + layer + "\"/>\n";
 }
 
+// The libraries section of a half: for the schematic the device sets of the parts with
+// their symbols and the packages of all their devices, as ADD copies a device set; for
+// the board the packages of the elements.
+QByteArray LibrariesXml(const tBlockDesign& design, bool board)
+{
+  std::map<QString, QStringList> deviceSets, used;
+  for (const tBlockPart& part : design.parts) {
+    QStringList& sets = deviceSets[QLatin1String(part.library)];
+    if (!sets.contains(QLatin1String(part.deviceSet)))
+      sets << QLatin1String(part.deviceSet);
+    QStringList& packages = used[QLatin1String(part.library)];
+    if (!packages.contains(QLatin1String(part.device)))
+      packages << QLatin1String(part.device);
+  }
+  QByteArray xml = "<libraries>\n";
+  for (const auto& library : deviceSets) {
+    QStringList packages = used[library.first], symbols;
+    QList<QDomElement> sets;
+    for (const QString& name : library.second) {
+      sets << CacheElement(library.first, QStringLiteral("deviceset"), name);
+      if (board)
+        continue;
+      const QDomNodeList devices = sets.back().elementsByTagName(QStringLiteral("device"));
+      for (int i = 0; i < devices.size(); ++i) {
+        const QString package = devices.at(i).toElement().attribute(QStringLiteral("package"));
+        if (!package.isEmpty() && !packages.contains(package))
+          packages << package;
+      }
+      const QDomNodeList gates = sets.back().elementsByTagName(QStringLiteral("gate"));
+      for (int i = 0; i < gates.size(); ++i)
+        if (!symbols.contains(gates.at(i).toElement().attribute(QStringLiteral("symbol"))))
+          symbols << gates.at(i).toElement().attribute(QStringLiteral("symbol"));
+    }
+    xml += "<library name=\"" + library.first.toUtf8() + "\" urn=\"" + LibraryUrn(library.first) + "\">\n<packages>\n";
+    for (const QString& package : packages)
+      xml += Copied(CacheElement(library.first, QStringLiteral("package"), package), library.first);
+    xml += "</packages>\n";
+    if (!board) {
+      xml += "<symbols>\n";
+      for (const QString& symbol : symbols)
+        xml += Copied(CacheElement(library.first, QStringLiteral("symbol"), symbol), library.first);
+      xml += "</symbols>\n<devicesets>\n";
+      for (const QDomElement& set : sets)
+        xml += Copied(set, library.first);
+      xml += "</devicesets>\n";
+    }
+    xml += "</library>\n";
+  }
+  return xml + "</libraries>\n";
+}
+
 QByteArray SchematicXml(const tBlockDesign& design)
 {
   QByteArray xml = Head("inch") + SchematicLayers + "<schematic>\n<description>" + design.description +
-                   "</description>\n" + SchematicLibrary() + Classes + "<parts>\n";
+                   "</description>\n" + LibrariesXml(design, false) + Classes + "<parts>\n";
   for (const tBlockPart& part : design.parts)
-    xml += QByteArray("<part name=\"") + part.name + "\" library=\"blocks\" deviceset=\"" + part.deviceSet +
-           "\" device=\"" + (QByteArray(part.deviceSet) == "LDO" ? "SOT223" : "0805") + "\" value=\"" + part.value +
-           "\"/>\n";
+    xml += QByteArray("<part name=\"") + part.name + "\" library=\"" + part.library + "\" library_urn=\"" +
+           LibraryUrn(QLatin1String(part.library)) + "\" deviceset=\"" + part.deviceSet + "\" device=\"" +
+           part.device + "\" value=\"" + part.value + "\"/>\n";
   xml += "</parts>\n<sheets>\n<sheet>\n<plain>\n</plain>\n<instances>\n";
-  for (const tBlockPart& part : design.parts)
-    xml += QByteArray("<instance part=\"") + part.name + "\" gate=\"G$1\" x=\"" + part.sx + "\" y=\"" + part.sy +
-           "\"/>\n";
+  for (const tBlockPart& part : design.parts) {
+    xml += QByteArray("<instance part=\"") + part.name + "\" gate=\"G$1\" x=\"" + part.sx + "\" y=\"" + part.sy + "\"";
+    if (*part.srotation)
+      xml += QByteArray(" rot=\"") + part.srotation + "\"";
+    xml += "/>\n";
+  }
   xml += "</instances>\n<busses>\n</busses>\n<nets>\n";
   for (const tBlockNet& net : design.nets) {
     xml += QByteArray("<net name=\"") + net.name + "\" class=\"0\">\n<segment>\n";
@@ -254,15 +274,30 @@ QByteArray SchematicXml(const tBlockDesign& design)
 QByteArray BoardXml(const tBlockDesign& design)
 {
   QByteArray xml = Head("mm") + BoardLayers + "<board>\n<description>" + design.description +
-                   "</description>\n<plain>\n</plain>\n" + BoardLibrary() + Classes +
+                   "</description>\n<plain>\n</plain>\n" + LibrariesXml(design, true) + Classes +
                    "<designrules name=\"default\">\n</designrules>\n<elements>\n";
   for (const tBlockPart& part : design.parts) {
-    xml += QByteArray("<element name=\"") + part.name + "\" library=\"blocks\" package=\"" +
-           (QByteArray(part.deviceSet) == "LDO" ? "SOT223" : "0805") + "\" value=\"" + part.value + "\" x=\"" + part.bx +
-           "\" y=\"" + part.by + "\"";
+    xml += QByteArray("<element name=\"") + part.name + "\" library=\"" + part.library + "\" library_urn=\"" +
+           LibraryUrn(QLatin1String(part.library)) + "\" package=\"" + part.device + "\" value=\"" + part.value +
+           "\" x=\"" + part.bx + "\" y=\"" + part.by + "\"";
     if (*part.rotation)
       xml += QByteArray(" rot=\"") + part.rotation + "\"";
-    xml += "/>\n";
+    // The attributes of the device's technology go with the element, as the board made
+    // from a schematic has them.
+    QByteArray attributes;
+    const QDomNodeList devices = CacheElement(QLatin1String(part.library), QStringLiteral("deviceset"),
+                                              QLatin1String(part.deviceSet))
+                                     .elementsByTagName(QStringLiteral("device"));
+    for (int i = 0; i < devices.size(); ++i) {
+      if (devices.at(i).toElement().attribute(QStringLiteral("name")) != QLatin1String(part.device))
+        continue;
+      const QDomNodeList all = devices.at(i).toElement().elementsByTagName(QStringLiteral("attribute"));
+      for (int j = 0; j < all.size(); ++j)
+        attributes += "<attribute name=\"" + all.at(j).toElement().attribute(QStringLiteral("name")).toUtf8() +
+                      "\" value=\"" + all.at(j).toElement().attribute(QStringLiteral("value")).toUtf8() +
+                      "\" x=\"" + part.bx + "\" y=\"" + part.by + "\" size=\"1.778\" layer=\"27\" display=\"off\"/>\n";
+    }
+    xml += attributes.isEmpty() ? QByteArray("/>\n") : ">\n" + attributes + "</element>\n";
   }
   xml += "</elements>\n<signals>\n";
   for (const tBlockNet& net : design.nets) {
@@ -280,41 +315,49 @@ QByteArray BoardXml(const tBlockDesign& design)
 
 const std::vector<tBlockDesign>& Designs()
 {
-  // The regulator: SOT-223 at (10 10), its leads at y = 6.85 (GND 7.7, OUT 10, IN 12.3)
-  // and its tab (OUT) at y = 13.15; the capacitors stand below it, their first pad at
-  // y = 3.95 under OUT and IN, the second at y = 2.05 on the ground track.
-  // The LED: the resistor's pads at x = 4.05 and 5.95, the LED's at 8.05 and 9.95.
+  // The regulator, an LM1117 in SOT-223 at (10 10): its leads' lands at y = 6.975 (GND
+  // 7.7, OUT 10, IN 12.3) and its tab's (OUT) at y = 13.025; the 0805 capacitors stand
+  // below it, turned, their first land at y = 3.925 under OUT and IN, the second at
+  // y = 2.075, their courtyards clear of the regulator's. The ground track ends in each
+  // capacitor's land, from GND to C2 and on to C1: a track that only runs over a land
+  // does not connect it.
+  // In the schematic the capacitors stand at the regulator's input and output, the
+  // ground line below.
+  // The LED: the resistor's lands at x = 4.075 and 5.925, the LED turned so that its
+  // anode (x = 8.075) faces the resistor and its cathode, which its mark shows, lies
+  // at x = 9.925.
   static const std::vector<tBlockDesign> designs{
       {"regulator-3v3-sot223.dbl",
        "3.3 V low-dropout regulator in SOT-223 (fixed output, 1 A class) with 10 uF ceramic capacitors at its "
        "input and output, placed and routed on the top side",
        {{"FUNCTION", "Power supply"}, {"VIN", "4.5 V to 12 V"}, {"VOUT", "3.3 V"}},
-       {{"U1", "LDO", "3.3V", "25.4", "25.4", "10", "10", ""},
-        {"C1", "C", "10uF", "12.7", "22.86", "12.3", "3", "R270"},
-        {"C2", "C", "10uF", "38.1", "22.86", "10", "3", "R270"}},
+       {{"U1", "kelvo-ics", "LM1117", "SOT-223", "3.3V", "25.4", "25.4", "", "10", "10", ""},
+        {"C1", "kelvo-passives", "C", "C0805", "10uF", "7.62", "20.32", "R270", "12.3", "3", "R270"},
+        {"C2", "kelvo-passives", "C", "C0805", "10uF", "43.18", "20.32", "R270", "10", "3", "R270"}},
        {{"VIN",
          {"U1 IN", "C1 1"},
          {"U1 3", "C1 1"},
-         {"12.7 25.4 17.78 25.4", "7.62 25.4 12.7 25.4"},
-         {"12.3 6.85 12.3 3.95"}},
+         {"2.54 25.4 7.62 25.4", "7.62 25.4 12.7 25.4"},
+         {"12.3 6.975 12.3 3.925"}},
         {"+3V3",
          {"U1 OUT", "C2 1"},
          {"U1 2", "U1 4", "C2 1"},
-         {"33.02 25.4 38.1 25.4", "38.1 25.4 43.18 25.4"},
-         {"10 6.85 10 3.95", "10 13.15 10 6.85"}},
+         {"38.1 25.4 43.18 25.4", "43.18 25.4 48.26 25.4"},
+         {"10 6.975 10 3.925", "10 13.025 10 6.975"}},
         {"GND",
          {"U1 GND", "C1 2", "C2 2"},
          {"U1 1", "C1 2", "C2 2"},
-         {"12.7 20.32 12.7 15.24", "12.7 15.24 38.1 15.24", "38.1 15.24 38.1 20.32", "25.4 17.78 25.4 15.24"},
-         {"7.7 6.85 7.7 2.05", "7.7 2.05 12.3 2.05"}}}},
+         {"7.62 15.24 7.62 10.16", "7.62 10.16 25.4 10.16", "25.4 10.16 43.18 10.16", "43.18 10.16 43.18 15.24"},
+         {"7.7 6.975 7.7 2.075", "7.7 2.075 10 2.075", "10 2.075 12.3 2.075"}}}},
       {"led-indicator-0805.dbl",
        "Indicator LED with its series resistor, both 0805: 1 kohm gives about 1.4 mA from 3.3 V and 3 mA from "
        "5 V with a red LED",
        {{"FUNCTION", "Indicator"}},
-       {{"R1", "R", "1k", "15.24", "25.4", "5", "5", ""}, {"D1", "LED", "red", "30.48", "25.4", "9", "5", ""}},
+       {{"R1", "kelvo-passives", "R", "R0805", "1k", "15.24", "25.4", "", "5", "5", ""},
+        {"D1", "kelvo-discretes", "LED_RED", "LED0805", "red", "30.48", "25.4", "", "9", "5", "R180"}},
        {{"IN", {"R1 1"}, {"R1 1"}, {"5.08 25.4 10.16 25.4"}, {}},
-        {"N$1", {"R1 2", "D1 A"}, {"R1 2", "D1 1"}, {"20.32 25.4 26.67 25.4"}, {"5.95 5 8.05 5"}},
-        {"GND", {"D1 C"}, {"D1 2"}, {"34.29 25.4 39.37 25.4"}, {}}}},
+        {"N$1", {"R1 2", "D1 A"}, {"R1 2", "D1 A"}, {"20.32 25.4 25.4 25.4"}, {"5.925 5 8.075 5"}},
+        {"GND", {"D1 C"}, {"D1 C"}, {"35.56 25.4 40.64 25.4"}, {}}}},
   };
   return designs;
 }
@@ -515,6 +558,26 @@ TEST(DesignBlocks, EachBlockIsPlacedIntoANewPairThatStaysConsistent)
       ASSERT_TRUE(element) << part.name;
     }
     EXPECT_TRUE(pair.Consistent());
+    // The block's parts keep clear of one another's courtyards and the rules' clearances:
+    // the DRC of the new board finds nothing.
+    {
+      cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+      list.ClearErrors(true);
+      oDrawing* drawing = pair.board();
+      {
+        cDrcRun check(drawing->GetDesignRules(), drawing, drawing->GetSettings().layerInfo.flags, INT32_MIN,
+                      INT32_MIN, INT32_MAX, INT32_MAX);
+        check.Run();
+      }
+      QStringList found;
+      for (int i = 0; i < list.GetErrorCount(false); ++i) {
+        int code = 0, layer = 0;
+        const QString text = list.GetError(i)->GetText(code, layer);
+        found << QStringLiteral("%1@%2").arg(text).arg(layer);
+      }
+      list.ClearErrors(true);
+      EXPECT_EQ(found, QStringList());
+    }
 
     // Written by the program and read back by its reader, the pair is still whole.
     TypeCommandLine(pair.boardWindow.get(), QStringLiteral("WRITE;"));

@@ -94,8 +94,9 @@ const std::vector<tShippedRules>& ShippedRules()
              "<language en>\n<b>Two layers, 0.15 mm track and space</b>\n<p>\n"
              "The common class of two-layer boards: 1.6 mm FR-4 with 35 &micro;m copper on both sides,\n"
              "0.15 mm tracks and gaps, 0.3 mm smallest drill, 0.15 mm annular ring on vias\n"
-             "and 0.2 mm on pads, 0.05 mm solder mask expansion, vias up to 0.5 mm drill tented,\n"
-             "copper at least 0.3 mm from the board edge.\n</language en>"));
+             "and on pads (no wider, so that 1.27 mm headers keep their gap), 0.05 mm solder mask\n"
+             "expansion, vias up to 0.5 mm drill tented, copper at least 0.3 mm from the board edge.\n"
+             "</language en>"));
          rules.SetLayerSetup(QStringLiteral("(1*16)"));
          rules.mtIsolate[0] = Mm(1.53);
          SetAllClearances(rules, Mm(0.15));
@@ -103,7 +104,10 @@ const std::vector<tShippedRules>& ShippedRules()
          rules.mdDrill = Mm(0.25);
          rules.msWidth = Mm(0.15);
          rules.msDrill = Mm(0.3);
-         SetPadRings(rules, Mm(0.2), Mm(0.5));
+         // A pad ring of 0.15 mm at most: the 0.80 mm holes of 1.27 mm headers then take
+         // 1.10 mm pads that keep the clearance between them; larger pads keep the
+         // diameter their package gives them.
+         SetPadRings(rules, Mm(0.15), Mm(0.15));
          SetViaRings(rules, Mm(0.15), Mm(0.5));
          rules.mlMinStopFrame = rules.mlMaxStopFrame = Mm(0.05);
          rules.mlViaStopLimit = Mm(0.5);
@@ -152,6 +156,7 @@ struct tClaim {
   double drill;      // smallest drill, mm
   double viaRing;    // smallest annular ring of a via on the outer layers, mm
   double padRing;    // smallest annular ring of a pad on the top, mm
+  double padRingMax; // largest annular ring the rules give a pad on the top, mm
   double stopFrame;  // solder mask expansion, mm
   double edge;       // copper to the board edge, mm
   double smallestVia;  // copper diameter of a via of the smallest drill, mm
@@ -160,9 +165,9 @@ struct tClaim {
 };
 
 const tClaim Claims[] = {
-    {"default.dru", 0.1524, 0.1524, 0.35, 0.2032, 0.254, 0.1016, 1.016, 0.7564, {1, 16}, 1.6},
-    {"2-layer-0.15mm.dru", 0.15, 0.15, 0.3, 0.15, 0.2, 0.05, 0.3, 0.6, {1, 16}, 1.6},
-    {"4-layer-0.125mm.dru", 0.125, 0.125, 0.2, 0.125, 0.18, 0.05, 0.3, 0.45, {1, 2, 15, 16}, 1.6},
+    {"default.dru", 0.1524, 0.1524, 0.35, 0.2032, 0.254, 0.508, 0.1016, 1.016, 0.7564, {1, 16}, 1.6},
+    {"2-layer-0.15mm.dru", 0.15, 0.15, 0.3, 0.15, 0.15, 0.15, 0.05, 0.3, 0.6, {1, 16}, 1.6},
+    {"4-layer-0.125mm.dru", 0.125, 0.125, 0.2, 0.125, 0.18, 0.5, 0.05, 0.3, 0.45, {1, 2, 15, 16}, 1.6},
 };
 
 QVector<int> CopperLayers(const cLayerStack& stack)
@@ -238,6 +243,8 @@ TEST(ShippedDesignRules, EachFileReadsWithoutAMessageAndHoldsTheFiguresItClaims)
     EXPECT_EQ(rules.rlMinViaOuter, Mm(claim.viaRing));
     EXPECT_EQ(rules.rlMinPadTop, Mm(claim.padRing));
     EXPECT_EQ(rules.rlMinPadBottom, Mm(claim.padRing));
+    EXPECT_EQ(rules.rlMaxPadTop, Mm(claim.padRingMax));
+    EXPECT_EQ(rules.rlMaxPadBottom, Mm(claim.padRingMax));
     EXPECT_EQ(rules.GetStopMaskFrame(Mm(1.5)), Mm(claim.stopFrame));
     EXPECT_EQ(rules.mdCopperDimension, Mm(claim.edge));
     // A via of the smallest drill, as the rules make it on the outer layers.

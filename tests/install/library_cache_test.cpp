@@ -40,12 +40,15 @@
 #include "process_runner.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -631,8 +634,9 @@ std::map<QString, oPackage*> PackagesOf(oDrawing& library)
 // vector font, no courtyard over another. A package whose description says it needs a
 // rule the set does not grant (the pad rings of 1.27 mm headers, the copper beside the
 // peg holes of a connector) finds only what that rule explains, within its own place,
-// and nothing once the rule is granted; and the need is real, the findings come under
-// one shipped set at least.
+// and nothing once the rule is granted; the need is real, the findings come under one
+// shipped set at least; and one shipped set at least grants it, which the description
+// names: every package passes the DRC under a set the user is given.
 TEST(LibraryCache, EveryPackagePassesTheDrcSideBySideUnderEveryShippedRuleSet)
 {
   const QJsonObject table = PadTable();
@@ -669,11 +673,15 @@ TEST(LibraryCache, EveryPackagePassesTheDrcSideBySideUnderEveryShippedRuleSet)
         MakeBoard(home.path(), name, parts, rows.width + 5, rows.y + rows.rowHeight + 5);
     ASSERT_TRUE(drawing && drawing->GetBoard());
     std::map<QString, int> explained;
+    // The sets under which a package has a finding in its place.
+    std::map<QString, QStringList> failsUnder;
     for (const auto& set : ruleSets) {
       SCOPED_TRACE(set.first.toStdString());
       QStringList unexplained;
       for (const tFinding& finding : CheckBoard(*drawing, set.second)) {
         const QString package = PackageAt(places, finding);
+        if (!failsUnder[package].contains(set.first))
+          failsUnder[package] << set.first;
         const QJsonObject needs = packages.value(package).toObject().value(QLatin1String("needs")).toObject();
         if (!package.isEmpty() && KindsOfNeeds(set.second, needs).contains(finding.kind))
           ++explained[package];
@@ -688,13 +696,22 @@ TEST(LibraryCache, EveryPackagePassesTheDrcSideBySideUnderEveryShippedRuleSet)
       EXPECT_EQ(Texts(CheckBoard(*drawing, granted)), QStringList()) << "with the needs granted";
     }
     for (const QString& package : packages.keys()) {
+      SCOPED_TRACE(package.toStdString());
+      QStringList passesUnder;
+      for (const auto& set : ruleSets)
+        if (!failsUnder[package].contains(set.first))
+          passesUnder << set.first;
+      EXPECT_NE(passesUnder, QStringList()) << "no shipped rule set takes the package";
       const QJsonObject needs = packages.value(package).toObject().value(QLatin1String("needs")).toObject();
       if (needs.isEmpty())
         continue;
-      SCOPED_TRACE(package.toStdString());
       EXPECT_GT(explained[package], 0) << "a need no shipped rule set shows";
-      // The description tells the user what the board needs.
+      // The description tells the user what the board needs and which shipped set has it.
       const QString description = byName.at(package)->GetDescription();
+      bool named = false;
+      for (const QString& set : passesUnder)
+        named = named || description.contains(set);
+      EXPECT_TRUE(named) << description.toStdString() << "\nnames none of " << passesUnder.join(' ').toStdString();
       for (const QString& rule : needs.keys())
         EXPECT_TRUE(description.contains(QStringLiteral("needs")) &&
                     description.contains(QString::number(needs.value(rule).toDouble(), 'f', 2)))
@@ -704,7 +721,7 @@ TEST(LibraryCache, EveryPackagePassesTheDrcSideBySideUnderEveryShippedRuleSet)
 }
 
 // Every package has a courtyard: one filled rectangle on tKeepout around its body (the
-// documentation outline) and all its copper and holes, which a through-hole package
+// documentation outline), all its copper and holes and its silk, which a through-hole package
 // has on bKeepout too, as it takes room on both sides, and an SMD package does not; the
 // name and the value outside it, so that the texts do not lie over the part.
 TEST(LibraryCache, EveryPackageHasACourtyardAroundBodyAndLandsOnTheSidesOfItsLands)
@@ -741,6 +758,20 @@ TEST(LibraryCache, EveryPackageHasACourtyardAroundBodyAndLandsOnTheSidesOfItsLan
       if (throughHole) {
         EXPECT_EQ(other, courtyard);
       }
+      // The silk too, its pin-1 and polarity marks with it: a neighbour placed courtyard
+      // to courtyard covers none with its body.
+      for (oAny* child : Children<oAny>(package)) {
+        if (child->GetLayer() != 21)
+          continue;
+        cBox silk = child->GetExtent();
+        if (const oCircle* circle = dynamic_cast<oCircle*>(child))
+          silk = cBox(circle->GetX() - circle->GetRadius() - circle->GetWidth() / 2,
+                      circle->GetY() - circle->GetRadius() - circle->GetWidth() / 2,
+                      circle->GetX() + circle->GetRadius() + circle->GetWidth() / 2,
+                      circle->GetY() + circle->GetRadius() + circle->GetWidth() / 2);
+        EXPECT_TRUE(Encloses(courtyard, silk)) << "silk " << Mm(silk.left) << " " << Mm(silk.bottom) << " "
+                                               << Mm(silk.right) << " " << Mm(silk.top) << " outside the courtyard";
+      }
       // Above and below, or for a chip, which stands in columns at tight pitch, name over
       // value beside it on the right.
       for (oText* text : Children<oText>(package)) {
@@ -756,6 +787,77 @@ TEST(LibraryCache, EveryPackageHasACourtyardAroundBodyAndLandsOnTheSidesOfItsLan
     }
   }
   EXPECT_GT(packages, 250);
+}
+
+// An element's text without the version of the library it was copied from, which only
+// a copy says.
+QString WithoutLibraryVersion(QDomElement element)
+{
+  element = element.cloneNode(true).toElement();
+  element.removeAttribute(QStringLiteral("library_version"));
+  const QDomNodeList all = element.elementsByTagName(QStringLiteral("*"));
+  for (int i = 0; i < all.size(); ++i)
+    all.at(i).toElement().removeAttribute(QStringLiteral("library_version"));
+  QString out;
+  QTextStream stream(&out);
+  element.save(stream, 0);
+  return out;
+}
+
+// Every package of every file the installation ships, the libraries of the cache and the
+// drawings, design blocks and projects of the examples, has a courtyard on tKeepout; a
+// package of a shipped drawing comes from a library of the cache and is that library's
+// package, with its lands, courtyard and marks, so that a design block or an example
+// brings nothing less than the bundled part.
+TEST(LibraryCache, EveryPackageOfEveryShippedFileHasACourtyard)
+{
+  std::map<QString, QDomDocument> cache;
+  for (const QString& name : LibraryNames())
+    ASSERT_TRUE(cache[name].setContent(ReadFileBytes(CacheFile(name + QStringLiteral(".lbr"))))) << name.toStdString();
+  QStringList files;
+  for (const QString& folder : {QStringLiteral("cache"), QStringLiteral("examples")}) {
+    QDirIterator it(InstalledPath(folder), {QStringLiteral("*.lbr"), QStringLiteral("*.brd"), QStringLiteral("*.sch"),
+                                             QStringLiteral("*.dbl")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+      files << it.next();
+  }
+  files.sort();
+  int packages = 0, drawings = 0;
+  for (const QString& file : files) {
+    SCOPED_TRACE(file.toStdString());
+    QDomDocument document;
+    ASSERT_TRUE(document.setContent(ReadFileBytes(file)));
+    const bool ofTheCache = file.startsWith(InstalledPath(QStringLiteral("cache/")));
+    drawings += ofTheCache ? 0 : 1;
+    const QDomNodeList all = document.elementsByTagName(QStringLiteral("package"));
+    for (int i = 0; i < all.size(); ++i) {
+      const QDomElement package = all.at(i).toElement();
+      const QString name = package.attribute(QStringLiteral("name"));
+      SCOPED_TRACE(name.toStdString());
+      ++packages;
+      int courtyards = 0;
+      for (QDomElement child = package.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        if ((child.tagName() == QLatin1String("rectangle") || child.tagName() == QLatin1String("polygon")) &&
+            child.attribute(QStringLiteral("layer")) == QLatin1String("39"))
+          ++courtyards;
+      EXPECT_GE(courtyards, 1) << "a package without a courtyard";
+      if (ofTheCache)
+        continue;
+      // In a drawing: a package of one of the cache's libraries, as the cache has it.
+      const QString library = package.parentNode().parentNode().toElement().attribute(QStringLiteral("name"));
+      ASSERT_TRUE(cache.count(library)) << "the library " << library.toStdString() << " is none of the cache's";
+      const QDomNodeList originals = cache[library].elementsByTagName(QStringLiteral("package"));
+      QString original;
+      for (int j = 0; j < originals.size(); ++j)
+        if (originals.at(j).toElement().attribute(QStringLiteral("name")) == name)
+          original = WithoutLibraryVersion(originals.at(j).toElement());
+      EXPECT_EQ(WithoutLibraryVersion(package).toStdString(), original.toStdString());
+    }
+  }
+  // The cache's five libraries and the examples' board, schematic and two design blocks.
+  EXPECT_GE(drawings, 4);
+  EXPECT_GT(packages, 280);
 }
 
 // Two parts whose courtyards overlap by 0.1 mm are found by the DRC on the keepout
@@ -1098,6 +1200,9 @@ TEST(LibraryCache, CommonPackagesHaveThePublishedNominalLands)
     const char* outer;   // the land opposite it
     bool alongX;
     double z, g, x;
+    // the lands end at the body, further out than the formula's G, which the description
+    // says
+    bool ended = false;
   };
   const tFigure figures[] = {
       // EIA 1005: L 0.95-1.05, W 0.45-0.55, T 0.15-0.35, the goals below 1608
@@ -1111,21 +1216,37 @@ TEST(LibraryCache, CommonPackagesHaveThePublishedNominalLands)
       // published: R1206 1.125 x 1.75 mm lands at 2.925 mm
       {"kelvo-passives", "R1206", "1", "2", true, 4.05, 1.80, 1.75},
       // published: Z 3.35; TO-236 AB: E 2.10-2.64, L 0.30-0.60, b 0.30-0.50, body E1 1.20-1.40
-      {"kelvo-discretes", "SOT-23", "1", "3", false, 3.35, 1.20, 0.60},
+      {"kelvo-discretes", "SOT-23", "1", "3", false, 3.35, 1.20, 0.60, true},
       // published (MO-178): 1.10 x 0.60 mm lands at 2.60 mm
-      {"kelvo-discretes", "SOT-23-5", "1", "5", false, 3.70, 1.50, 0.60},
-      {"kelvo-discretes", "SOT-23-6", "1", "6", false, 3.70, 1.50, 0.60},
+      {"kelvo-discretes", "SOT-23-5", "1", "5", false, 3.70, 1.50, 0.60, true},
+      {"kelvo-discretes", "SOT-23-6", "1", "6", false, 3.70, 1.50, 0.60, true},
       // published: 1.55 x 0.60 mm lands at 5.40 mm
-      {"kelvo-ics", "SOIC-8", "1", "8", false, 6.95, 3.85, 0.60},
+      {"kelvo-ics", "SOIC-8", "1", "8", false, 6.95, 3.85, 0.60, true},
       // published: 1.50 x 0.45 mm lands at 5.80 mm
-      {"kelvo-ics", "TSSOP-20", "1", "20", false, 7.30, 4.30, 0.45},
+      {"kelvo-ics", "TSSOP-20", "1", "20", false, 7.30, 4.30, 0.45, true},
       // published: 0.875 x 0.25 mm lands, Z 4.75
       {"kelvo-ics", "QFN-24", "1", "18", true, 4.75, 3.00, 0.25},
       // MS-026 BBC: D 8.80-9.20, L 0.45-0.75, b 0.17-0.27, body 6.90-7.10, the goals of fine
       // pitches
-      {"kelvo-ics", "LQFP-48", "1", "36", true, 9.95, 6.90, 0.25},
-      // DO-214AC, J leads: E 4.83-5.59, L 0.76-1.60, b 1.27-1.63
-      {"kelvo-discretes", "SMA", "C", "A", true, 5.60, 1.40, 1.70},
+      {"kelvo-ics", "LQFP-48", "1", "36", true, 9.95, 6.90, 0.25, true},
+      // SOD-123: E 3.55-3.85, L 0.25-0.45, b 0.51-0.71, the gull-wing goals, the lands ended
+      // at the body's 2.55 mm
+      {"kelvo-discretes", "SOD-123", "C", "A", true, 4.60, 2.55, 0.80, true},
+      // The DO-214 diodes, terminals folded under a molded body, take the molded-body goals:
+      // 0.50 outside, where the visible fillet forms on the fold, 0.15 at the terminal's
+      // end under the body, -0.05 at the sides. DO-214AC: E 4.83-5.59, L 0.76-1.60, b
+      // 1.27-1.63; DO-214AA: E 5.21-5.59, b 1.96-2.21; DO-214AB: E 7.75-8.13, b 2.90-3.20
+      {"kelvo-discretes", "SMA", "C", "A", true, 6.60, 1.80, 1.55},
+      {"kelvo-discretes", "SMB", "C", "A", true, 6.60, 2.10, 2.15},
+      {"kelvo-discretes", "SMC", "C", "A", true, 9.15, 4.65, 3.15},
+      // Molded tantalum capacitors by their EIA-535 case, the same goals: L the body's
+      // length, terminals W1 wide and A long under the body. A (3216-18): L 3.0-3.4, W1
+      // 1.1-1.3, A 0.5-1.1; B (3528-21): L 3.3-3.7, W1 2.1-2.3, A 0.5-1.1; C (6032-28): L
+      // 5.7-6.3, W1 2.1-2.3, A 1.0-1.6; D (7343-31): L 7.0-7.6, W1 2.3-2.5, A 1.0-1.6
+      {"kelvo-passives", "CP3216-18", "1", "2", true, 4.45, 0.80, 1.25},
+      {"kelvo-passives", "CP3528-21", "1", "2", true, 4.75, 1.10, 2.25},
+      {"kelvo-passives", "CP6032-28", "1", "2", true, 7.30, 2.55, 2.25},
+      {"kelvo-passives", "CP7343-31", "1", "2", true, 8.65, 3.85, 2.45},
       // DO-213AA, end caps: L 3.30-3.70, T 0.25-0.50, D 1.40-1.60
       {"kelvo-discretes", "MINIMELF", "C", "A", true, 4.55, 2.25, 1.75},
   };
@@ -1156,6 +1277,8 @@ TEST(LibraryCache, CommonPackagesHaveThePublishedNominalLands)
     EXPECT_NEAR(g, figure.g, within) << "G";
     EXPECT_NEAR(x, figure.x, within) << "X";
     EXPECT_EQ(figure.alongX ? Mm(Height(outer)) : Mm(Width(outer)), x) << "both lands alike";
+    const QString description = byName.at(QLatin1String(figure.package))->GetDescription();
+    EXPECT_EQ(description.contains(QLatin1String("lands ended at the body")), figure.ended) << description.toStdString();
   }
 }
 

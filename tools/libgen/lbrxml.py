@@ -80,8 +80,9 @@ class Package:
         self.drawing = []
         self.holes = []
         self.silk = []    # silk lines and circles, drawn once clear of the lands
+        self.marks = []   # (x, y, reach) of the silk's pin-1 and polarity dots
         self.courtyard = None   # (x1, y1, x2, y2)
-        # Design rules the package needs other than those of the shipped rule sets:
+        # Design rules the package needs that not every shipped rule set grants:
         # rule name to value in mm, as its description says.
         self.needs = {}
 

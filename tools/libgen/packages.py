@@ -28,6 +28,7 @@ it to a library in parts.py and run libgen.py as docs/development.md says.
 """
 
 import math
+import os
 from collections import namedtuple
 
 from lbrxml import Package, wire, rect_outline, circle, text, rectangle
@@ -80,8 +81,15 @@ GOALS = {
     "gull wing": Goals(0.35, 0.35, 0.03, 0.25),
     # the same, pitch 0.625 mm and below
     "fine gull wing": Goals(0.35, 0.35, -0.02, 0.25),
-    # J leads: the fillet forms at the bend, under the body (the heel), none beyond the lead
-    "J-lead": Goals(0.00, 0.35, 0.03, 0.25),
+    # J leads, bent down and back under the body: the fillet forms on the convex outer
+    # face of the bend, so the land runs outward past it (the standard's heel goal of a J
+    # lead, 0.35, on the outer edge); the tip under the body takes none
+    "J-lead": Goals(0.35, 0.00, 0.03, 0.25),
+    # molded bodies whose terminals fold round the body's end and under it (molded
+    # tantalum capacitors, the DO-214 diodes): the visible fillet forms outside on the
+    # fold, 0.50 beyond its largest extent; the terminal's end under the body takes 0.15;
+    # the land a little narrower than the terminal
+    "molded body": Goals(0.50, 0.15, -0.05, 0.25),
     # quad and small-outline no-lead terminations
     "no-lead": Goals(0.30, 0.00, -0.04, 0.25),
     # cylindrical end caps
@@ -109,7 +117,8 @@ def rss(*tolerances):
     return math.sqrt(sum(t * t for t in tolerances) + FAB_TOL ** 2 + PLACE_TOL ** 2)
 
 
-Lands = namedtuple("Lands", "z g x length centre")
+# formula_g: G as the formula gives it, where the body ends the lands further out
+Lands = namedtuple("Lands", "z g x length centre formula_g")
 
 
 def ipc_lands(span, terminal, width, goals, body=None):
@@ -128,16 +137,22 @@ def ipc_lands(span, terminal, width, goals, body=None):
     smax -= ((smax - smin) - cs) / 2
     g = smax - 2 * goals.heel - rss(cs)
     x = wmin + 2 * goals.side + rss(cw)
+    formula_g = max(round_down(g), 0.0)
     if body is not None:
         g = max(g, body[0])
     z, g, x = round_up(z), max(round_down(g), 0.0), round_up(x)
-    return Lands(z, g, x, round((z - g) / 2, 4), round((z + g) / 4, 4))
+    return Lands(z, g, x, round((z - g) / 2, 4), round((z + g) / 4, 4), formula_g)
 
 
 def land_text(lands, along="x"):
-    return "lands %s x %s mm at %s mm (Z %s, G %s)" % (
+    """The lands as a description gives them; lands that the body ends say so, with the
+    formula's G beside theirs, so that nobody takes them for the formula's."""
+    ended = lands.formula_g < lands.g
+    return "lands%s %s x %s mm at %s mm (Z %s, G %s%s)" % (
+        " ended at the body" if ended else "",
         fmt(lands.length) if along == "x" else fmt(lands.x), fmt(lands.x) if along == "x" else fmt(lands.length),
-        fmt(2 * lands.centre), fmt(lands.z), fmt(lands.g))
+        fmt(2 * lands.centre), fmt(lands.z), fmt(lands.g),
+        "; the formula's G %s" % fmt(lands.formula_g) if ended else "")
 
 
 def drill_for(lead_w, lead_t=None):
@@ -149,6 +164,54 @@ def drill_for(lead_w, lead_t=None):
 
 def th_land(drill):
     return round_up(drill + 2 * TH_RING)
+
+
+# ------------------------------------------------------------------ the shipped rule sets
+
+# A package that needs a rule beyond what every shipped set grants names the sets that
+# grant it, read from the files the installation ships.
+RULES_FOLDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "install",
+                            "examples", "design rules", "examples")
+UNIT_MM = {"mm": 1.0, "mil": 0.0254, "mic": 0.001, "inch": 25.4}
+
+
+def rule_value(text):
+    """A length of a rule file in mm ("10mil", "0.2mm"), or a plain number."""
+    for unit, factor in UNIT_MM.items():
+        if text.endswith(unit):
+            return float(text[:-len(unit)]) * factor
+    return float(text)
+
+
+def shipped_rule_sets():
+    """The shipped rule sets by file name, each its rules as numbers (mm for lengths)."""
+    sets = {}
+    for name in sorted(os.listdir(RULES_FOLDER)):
+        if not name.endswith(".dru"):
+            continue
+        rules = {}
+        with open(os.path.join(RULES_FOLDER, name), encoding="utf-8") as f:
+            for line in f:
+                key, _, value = line.partition("=")
+                key, value = key.strip(), value.strip()
+                if key[:2] in ("rl", "rv", "md") and " " not in value:
+                    rules[key] = rule_value(value)
+        sets[name] = rules
+    return sets
+
+
+def pad_ring(rules, drill):
+    """The widest ring the rules give a pad of the drill on any layer: a share of the
+    drill between the layer's least and largest ring."""
+    return max(min(max(rules["rvPad" + layer] * drill, rules["rlMinPad" + layer]), rules["rlMaxPad" + layer])
+               for layer in ("Top", "Inner", "Bottom"))
+
+
+def set_list(names):
+    names = list(names)
+    if not names:
+        raise SystemExit("a package needs a rule that no shipped rule set in %s grants" % RULES_FOLDER)
+    return names[0] if len(names) == 1 else ", ".join(names[:-1]) + " and " + names[-1]
 
 
 # ------------------------------------------------------------------ drawing helpers
@@ -168,6 +231,7 @@ def names_beside(pkg, right):
 
 def pin1_dot(pkg, x, y):
     pkg.draw(circle(x, y, DOT / 2, DOT, 21))
+    pkg.marks.append((x, y, DOT))
 
 
 def body(pkg, w, h):
@@ -385,6 +449,26 @@ def land_box(pkg):
     return min(xs), min(ys), max(xs), max(ys)
 
 
+def silk_box(pkg):
+    """The box of everything the package draws on the silk, lines by their width."""
+    xs, ys = [], []
+    for item in pkg.silk:
+        if item[0] == "line":
+            _, x1, y1, x2, y2, width = item
+            xs += [x1 - width / 2, x2 - width / 2, x1 + width / 2, x2 + width / 2]
+            ys += [y1 - width / 2, y2 - width / 2, y1 + width / 2, y2 + width / 2]
+        else:
+            _, cx, cy, radius, width = item
+            xs += [cx - radius - width / 2, cx + radius + width / 2]
+            ys += [cy - radius - width / 2, cy + radius + width / 2]
+    for x, y, reach in pkg.marks:
+        xs += [x - reach, x + reach]
+        ys += [y - reach, y + reach]
+    if not xs:
+        return (math.inf, math.inf, -math.inf, -math.inf)
+    return min(xs), min(ys), max(xs), max(ys)
+
+
 # default.dru keeps copper 40 mil from the board's edge and from holes, the other
 # shipped rule sets 0.3 mm
 DEFAULT_COPPER_DIMENSION = 1.016
@@ -409,18 +493,23 @@ def finish(pkg, body_box, excess, through_hole=False, name_x=None, beside=False)
     clear = hole_clearance(pkg)
     if clear is not None and clear < DEFAULT_COPPER_DIMENSION:
         need = round_down(clear)
+        granting = [name for name, rules in shipped_rule_sets().items() if rules["mdCopperDimension"] <= need + 1e-9]
         pkg.description += ("; its holes lie %s mm from copper, nearer than the %s mm that default.dru keeps "
                             "copper from holes and the board's edge: a board with it needs a copper to dimension "
-                            "distance of %s mm or less, as the other shipped rule sets have"
-                            % (fmt(r2(clear)), fmt(DEFAULT_COPPER_DIMENSION), fmt(need)))
+                            "distance of %s mm or less, as %s %s"
+                            % (fmt(r2(clear)), fmt(DEFAULT_COPPER_DIMENSION), fmt(need), set_list(granting),
+                               "has" if len(granting) == 1 else "have"))
         pkg.needs["mdCopperDimension"] = need
     clip_silk(pkg)
     lx1, ly1, lx2, ly2 = land_box(pkg)
     bx1, by1, bx2, by2 = body_box
-    x1 = round_down(min(lx1, bx1) - excess)
-    y1 = round_down(min(ly1, by1) - excess)
-    x2 = round_up(max(lx2, bx2) + excess)
-    y2 = round_up(max(ly2, by2) + excess)
+    # The silk lies inside too: a neighbour placed courtyard to courtyard then covers no
+    # pin-1 or polarity mark with its body.
+    sx1, sy1, sx2, sy2 = silk_box(pkg)
+    x1 = round_down(min(min(lx1, bx1) - excess, sx1))
+    y1 = round_down(min(min(ly1, by1) - excess, sy1))
+    x2 = round_up(max(max(lx2, bx2) + excess, sx2))
+    y2 = round_up(max(max(ly2, by2) + excess, sy2))
     pkg.courtyard = (x1, y1, x2, y2)
     pkg.draw(rectangle(x1, y1, x2, y2, 39))
     if through_hole:
@@ -480,6 +569,40 @@ def chip(prefix, size, what, pads=("1", "2"), polar=False):
     if polar:
         pin1_dot(pkg, -lands.z / 2 - DOT_CLEAR, 0)
     return finish(pkg, centred(bl, bw), goals.courtyard, beside=True)
+
+
+# Molded tantalum capacitors by their EIA-535 case: case letter, metric code (length,
+# width and largest height), body length L and width W, terminal width W1 and the
+# terminal's length under the body A as (min, max). L is the span of the terminals, which
+# fold round the body's ends.
+TANTALUM = [
+    ("A", "3216-18", (3.00, 3.40), (1.40, 1.80), (1.10, 1.30), (0.50, 1.10)),
+    ("B", "3528-21", (3.30, 3.70), (2.60, 3.00), (2.10, 2.30), (0.50, 1.10)),
+    ("C", "6032-28", (5.70, 6.30), (2.90, 3.50), (2.10, 2.30), (1.00, 1.60)),
+    ("D", "7343-31", (7.00, 7.60), (4.00, 4.60), (2.30, 2.50), (1.00, 1.60)),
+]
+
+
+def tantalum(row):
+    """A molded tantalum capacitor: land 1 is +, the end the case's band marks."""
+    case, code, length, width, term_w, term_l = row
+    goals = GOALS["molded body"]
+    lands = ipc_lands(length, term_l, term_w, goals)
+    pkg = Package("CP%s" % code, "Tantalum capacitor, molded, EIA-535 case %s (%s metric): body %s x %s mm (L %s, "
+                  "W %s, terminals %s mm wide, %s mm under the body), IPC-7351B nominal molded-body %s; land 1 is +"
+                  % (case, code, fmt(sum(length) / 2), fmt(sum(width) / 2), span_text(length), span_text(width),
+                     span_text(term_w), span_text(term_l), land_text(lands)), pin1="1")
+    pkg.smd("1", -lands.centre, 0, lands.length, lands.x)
+    pkg.smd("2", lands.centre, 0, lands.length, lands.x)
+    body(pkg, sum(length) / 2, sum(width) / 2)
+    bl, bw = length[1], width[1]
+    edge = max(lands.x, bw) / 2 + SILK_CLEAR
+    gap_x = lands.g / 2 - SILK_CLEAR
+    if gap_x > 0.1:
+        silk_line(pkg, -gap_x, edge, gap_x, edge)
+        silk_line(pkg, -gap_x, -edge, gap_x, -edge)
+    pin1_dot(pkg, -lands.z / 2 - DOT_CLEAR, 0)
+    return finish(pkg, centred(bl, bw), goals.courtyard)
 
 
 # ------------------------------------------------------------------ through-hole two-terminal
@@ -588,9 +711,9 @@ def smd_can(row):
 DIODES = [
     ("SOD-123", "SOD-123", "SOD", (3.55, 3.85), (0.25, 0.45), (0.51, 0.71), 2.85, 1.70),
     ("SOD-323", "SOD-323 (EIAJ SC-76)", "SOD", (2.30, 2.70), (0.20, 0.40), (0.25, 0.40), 1.80, 1.35),
-    ("SMA", "SMA (JEDEC DO-214AC)", "J-lead", (4.83, 5.59), (0.76, 1.60), (1.27, 1.63), 4.57, 2.92),
-    ("SMB", "SMB (JEDEC DO-214AA)", "J-lead", (5.21, 5.59), (0.76, 1.60), (1.96, 2.21), 4.57, 3.94),
-    ("SMC", "SMC (JEDEC DO-214AB)", "J-lead", (7.75, 8.13), (0.76, 1.60), (2.90, 3.20), 7.11, 6.22),
+    ("SMA", "SMA (JEDEC DO-214AC)", "molded body", (4.83, 5.59), (0.76, 1.60), (1.27, 1.63), 4.57, 2.92),
+    ("SMB", "SMB (JEDEC DO-214AA)", "molded body", (5.21, 5.59), (0.76, 1.60), (1.96, 2.21), 4.57, 3.94),
+    ("SMC", "SMC (JEDEC DO-214AB)", "molded body", (7.75, 8.13), (0.76, 1.60), (2.90, 3.20), 7.11, 6.22),
     # MELF: the body's length, its end caps and its diameter
     ("MINIMELF", "MiniMELF (JEDEC DO-213AA, SOD-80)", "MELF", (3.30, 3.70), (0.25, 0.50), (1.40, 1.60), 3.70,
      1.60),
@@ -600,13 +723,28 @@ DIODES = [
 SOD_BODY = {"SOD-123": (2.55, 2.85), "SOD-323": (1.60, 1.80)}
 
 
+# What the description says of each family's leads and lands.
+DIODE_FAMILY_TEXT = {
+    "SOD": "bent leads, span %s, feet %s, width %s mm; IPC-7351B nominal, the gull-wing goals,",
+    "molded body": "terminals folded under the molded body, span %s, %s mm under it, width %s mm; IPC-7351B nominal "
+                   "molded-body",
+    "MELF": "end caps, length %s, caps %s, diameter %s mm; IPC-7351B nominal",
+}
+# Where a diode's lands are a choice a user may weigh against a maker's footprint.
+DIODE_NOTES = {
+    "SOD-123": "; a maker's soldering footprint for SOD-123 has wider and shorter lands (0.91 x 1.22 mm, Z 4.19): "
+               "these follow the formula with the gull-wing goals instead, 0.42 mm narrower and reaching 0.41 mm "
+               "further out, a choice either of which solders",
+}
+
+
 def diode_smd(row):
     name, desc, family, span, term, width, blen, bwid = row
     goals = GOALS[family]
     lands = ipc_lands(span, term, width, goals, body=SOD_BODY.get(name))
-    pkg = Package(name, "Diode %s, cathode is land C (left): %s leads, span %s, terminals %s, width %s mm; "
-                  "IPC-7351B nominal %s" % (desc, family, span_text(span), span_text(term), span_text(width),
-                                            land_text(lands)), pin1="C")
+    pkg = Package(name, "Diode %s, cathode is land C (left): %s %s%s"
+                  % (desc, DIODE_FAMILY_TEXT[family] % (span_text(span), span_text(term), span_text(width)),
+                     land_text(lands), DIODE_NOTES.get(name, "")), pin1="C")
     pkg.smd("C", -lands.centre, 0, lands.length, lands.x)
     pkg.smd("A", lands.centre, 0, lands.length, lands.x)
     body(pkg, blen, bwid)
@@ -958,9 +1096,13 @@ def header(rows, n, pitch):
                   % (rows, n, pitch, fmt(drill), fmt(post), fmt(dia)), pin1="1")
     if dia < th_land(drill):
         ring = r3((dia - drill) / 2)
-        pkg.description += (": a ring of %s mm, where the shipped rule sets make pad rings of 0.18 mm and more, "
-                            "which join the pads at this pitch; a board with it needs a largest pad ring of %s mm"
-                            % (fmt(ring), fmt(ring)))
+        rings = {name: pad_ring(rules, drill) for name, rules in shipped_rule_sets().items()}
+        granting = [name for name, given in rings.items() if given <= ring + 1e-9]
+        wider = [name for name, given in rings.items() if given > ring + 1e-9]
+        pkg.description += (": a ring of %s mm, so a board with it needs a largest pad ring of %s mm, as %s %s; "
+                            "%s, with pad rings of %s mm at this drill, join the pads at this pitch"
+                            % (fmt(ring), fmt(ring), set_list(granting), "has" if len(granting) == 1 else "have",
+                               set_list(wider), set_list(fmt(r3(rings[name])) for name in wider)))
         pkg.needs["rlMaxPad"] = ring
     y0 = (n - 1) * pitch / 2
     xs = [0.0] if rows == 1 else [-pitch / 2, pitch / 2]

@@ -75,13 +75,18 @@ def passives():
     c = chips("C", "Ceramic capacitor") + [lib.add_package(P.radial_box(row)) for row in P.RADIAL_BOX]
     cp = [lib.add_package(P.smd_can(row)) for row in P.SMD_CANS] + \
          [lib.add_package(P.radial_can(row)) for row in P.RADIAL] + \
-         [lib.add_package(P.chip("CP", size[0], "Polarised capacitor (tantalum), land 1 is +", polar=True))
-          for size in P.CHIPS if size[0] in ("0805", "1206", "1210", "2512")]
+         [lib.add_package(P.tantalum(row)) for row in P.TANTALUM]
     ll = chips("L", "Inductor")
     fb = chips("FB", "Ferrite bead")
     two_pin_set(lib, "R", "R", "Resistor", sym_r, r, ("R", [("G$1", "1", 1), ("G$1", "2", 2)]))
     two_pin_set(lib, "C", "C", "Capacitor, ceramic or film", sym_c, c, ("C", [("G$1", "1", 1), ("G$1", "2", 2)]))
-    two_pin_set(lib, "C-POL", "C", "Polarised capacitor (aluminium electrolytic, tantalum); land 1 is +",
+    # The tantalum chips are the molded cases, CP3216-18 to CP7343-31. Library version 3
+    # drew them on chip-resistor outlines as CP0805, CP1206, CP1210 and CP2512, which no
+    # molded tantalum has; those are left out, and the description says so.
+    two_pin_set(lib, "C-POL", "C", "Polarised capacitor (aluminium electrolytic, tantalum in the molded EIA cases "
+                "A 3216-18, B 3528-21, C 6032-28 and D 7343-31); land 1 is +. CP0805, CP1206, CP1210 and CP2512 of "
+                "library version 3, tantalums drawn on chip-resistor outlines, which no molded tantalum has, are left "
+                "out: take the case of the part's datasheet",
                 sym_cp, cp, ("C", [("G$1", "+", 1), ("G$1", "-", 2)]), pins=("+", "-"))
     two_pin_set(lib, "L", "L", "Inductor", sym_l, ll, ("L", [("G$1", "1", 1), ("G$1", "2", 2)]))
     two_pin_set(lib, "FB", "FB", "Ferrite bead", sym_fb, fb)
