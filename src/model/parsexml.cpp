@@ -286,6 +286,11 @@ bool cXmlReadContext::QuickScanning()
   return quickScanning;
 }
 
+bool cXmlReadContext::MayHaveReadControlCharacters() const
+{
+  return !scan || scan->DecodedControlCharacter();
+}
+
 bool cXmlReadContext::GaveUp() const
 {
   return scan && scan->GaveUp();
