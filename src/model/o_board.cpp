@@ -829,6 +829,43 @@ const bool kBoardReaderRegistered = [] {
   return true;
 }();
 
+// The contact references of a large board's signals point at elements and contacts all
+// over memory, and each written one waited for its element, its contact and their names
+// to be fetched: those of the signals a few ahead are asked for while one is written.
+void WriteXmlSignals(cXmlWriter& writer, const cObjectList& signalList)
+{
+  std::vector<const oAny*> signalsInOrder;
+  signalsInOrder.reserve(size_t(signalList.Count()));
+  for (cObjectListIterator it(const_cast<cObjectList&>(signalList)); oAny* signal = it.Current(); it.Next())
+    signalsInOrder.push_back(signal);
+  // The objects of the signal this far ahead, and the names of the objects fetched for
+  // the signal half as far ahead.
+  constexpr size_t Ahead = 8, NamesAhead = Ahead / 2;
+  const auto forReferences = [&signalsInOrder](size_t index, auto&& take) {
+    const oSignal* signal = index < signalsInOrder.size() ? signalsInOrder[index]->ToSignal() : nullptr;
+    if (!signal)
+      return;
+    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
+      if (const oContactRef* reference = child->ToContactRef())
+        take(*reference);
+  };
+  writer << "<signals>\n";
+  for (size_t i = 0; i < signalsInOrder.size(); ++i) {
+    forReferences(i + Ahead, [](const oContactRef& reference) {
+      __builtin_prefetch(reference.GetElement());
+      __builtin_prefetch(reference.GetContact());
+    });
+    forReferences(i + NamesAhead, [](const oContactRef& reference) {
+      if (const oElement* element = reference.GetElement())
+        __builtin_prefetch(element->GetNameText().constData());
+      if (const oContact* contact = reference.GetContact())
+        __builtin_prefetch(contact->GetNameText().constData());
+    });
+    signalsInOrder[i]->WriteXml(writer);
+  }
+  writer << "</signals>\n";
+}
+
 } // namespace BoardDocument
 
 void oBoard::WriteXml(cXmlWriter& writer) const
@@ -866,7 +903,7 @@ void oBoard::WriteXml(cXmlWriter& writer) const
     writer.SetUsed(xuPersistentGroups);
   }
   WriteXmlObjectList(writer, "elements", m_elements);
-  WriteXmlObjectList(writer, "signals", m_signals);
+  BoardDocument::WriteXmlSignals(writer, m_signals);
   writer << "<mfgpreviewcolors>\n" << (m_previewColors ? m_previewColors->WriteXml() : QString())
          << "</mfgpreviewcolors>\n";
   if (!m_approvedErrors.empty()) {
