@@ -830,36 +830,40 @@ const bool kBoardReaderRegistered = [] {
 }();
 
 // The contact references of a large board's signals point at elements and contacts all
-// over memory, and each written one waited for its element, its contact and their names
-// to be fetched: those of the signals a few ahead are asked for while one is written.
+// over memory, and each written one waited for the reference, its element, its contact
+// and their names to be fetched in turn: each of those is asked for a few signals ahead,
+// one step of the chain a stage, while one signal is written.
 void WriteXmlSignals(cXmlWriter& writer, const cObjectList& signalList)
 {
   std::vector<const oAny*> signalsInOrder;
   signalsInOrder.reserve(size_t(signalList.Count()));
-  for (cObjectListIterator it(const_cast<cObjectList&>(signalList)); oAny* signal = it.Current(); it.Next())
-    signalsInOrder.push_back(signal);
-  // The objects of the signal this far ahead, and the names of the objects fetched for
-  // the signal half as far ahead.
-  constexpr size_t Ahead = 8, NamesAhead = Ahead / 2;
-  const auto forReferences = [&signalsInOrder](size_t index, auto&& take) {
+  ForEachObjectUnpinned(signalList, [&signalsInOrder](oAny* signal) { signalsInOrder.push_back(signal); });
+  // How far ahead each stage works: the signal, its children, what its references point
+  // at, and their names.
+  constexpr size_t SignalAhead = 16, ChildrenAhead = 12, TargetsAhead = 8, NamesAhead = 4;
+  const auto forChildren = [&signalsInOrder](size_t index, auto&& take) {
     const oSignal* signal = index < signalsInOrder.size() ? signalsInOrder[index]->ToSignal() : nullptr;
-    if (!signal)
-      return;
-    for (cObjectListIterator it(const_cast<cObjectList&>(signal->GetChildren())); oAny* child = it.Current(); it.Next())
-      if (const oContactRef* reference = child->ToContactRef())
-        take(*reference);
+    if (signal)
+      ForEachObjectUnpinned(signal->GetChildren(), take);
   };
   writer << "<signals>\n";
   for (size_t i = 0; i < signalsInOrder.size(); ++i) {
-    forReferences(i + Ahead, [](const oContactRef& reference) {
-      __builtin_prefetch(reference.GetElement());
-      __builtin_prefetch(reference.GetContact());
+    if (i + SignalAhead < signalsInOrder.size())
+      __builtin_prefetch(signalsInOrder[i + SignalAhead]);
+    forChildren(i + ChildrenAhead, [](const oAny* child) { __builtin_prefetch(child); });
+    forChildren(i + TargetsAhead, [](const oAny* child) {
+      if (const oContactRef* reference = child->ToContactRef()) {
+        __builtin_prefetch(reference->GetElement());
+        __builtin_prefetch(reference->GetContact());
+      }
     });
-    forReferences(i + NamesAhead, [](const oContactRef& reference) {
-      if (const oElement* element = reference.GetElement())
-        __builtin_prefetch(element->GetNameText().constData());
-      if (const oContact* contact = reference.GetContact())
-        __builtin_prefetch(contact->GetNameText().constData());
+    forChildren(i + NamesAhead, [](const oAny* child) {
+      if (const oContactRef* reference = child->ToContactRef()) {
+        if (const oElement* element = reference->GetElement())
+          __builtin_prefetch(element->GetNameText().constData());
+        if (const oContact* contact = reference->GetContact())
+          __builtin_prefetch(contact->GetNameText().constData());
+      }
     });
     signalsInOrder[i]->WriteXml(writer);
   }
