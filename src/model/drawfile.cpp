@@ -234,7 +234,10 @@ void CollectNamedObjects(oAny* object, QSet<oAny*>& seen, std::vector<oAny*> (&b
 void FixControlCharacterNames(cXmlReadContext& reader, oDrawing* drawing)
 {
   oAny* root = drawing->GetRootObject();
-  if (!root)
+  // Every name comes from an attribute value: a file none of whose values held a control
+  // character needs no walk of its objects, which on a large board costs a quarter of
+  // the load.
+  if (!root || !reader.MayHaveReadControlCharacters())
     return;
   QSet<oAny*> seen;
   std::vector<oAny*> byKind[NamedKindCount];

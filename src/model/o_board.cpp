@@ -829,6 +829,47 @@ const bool kBoardReaderRegistered = [] {
   return true;
 }();
 
+// The contact references of a large board's signals point at elements and contacts all
+// over memory, and each written one waited for the reference, its element, its contact
+// and their names to be fetched in turn: each of those is asked for a few signals ahead,
+// one step of the chain a stage, while one signal is written.
+void WriteXmlSignals(cXmlWriter& writer, const cObjectList& signalList)
+{
+  std::vector<const oAny*> signalsInOrder;
+  signalsInOrder.reserve(size_t(signalList.Count()));
+  ForEachObjectUnpinned(signalList, [&signalsInOrder](oAny* signal) { signalsInOrder.push_back(signal); });
+  // How far ahead each stage works: the signal, its children, what its references point
+  // at, and their names.
+  constexpr size_t SignalAhead = 16, ChildrenAhead = 12, TargetsAhead = 8, NamesAhead = 4;
+  const auto forChildren = [&signalsInOrder](size_t index, auto&& take) {
+    const oSignal* signal = index < signalsInOrder.size() ? signalsInOrder[index]->ToSignal() : nullptr;
+    if (signal)
+      ForEachObjectUnpinned(signal->GetChildren(), take);
+  };
+  writer << "<signals>\n";
+  for (size_t i = 0; i < signalsInOrder.size(); ++i) {
+    if (i + SignalAhead < signalsInOrder.size())
+      __builtin_prefetch(signalsInOrder[i + SignalAhead]);
+    forChildren(i + ChildrenAhead, [](const oAny* child) { __builtin_prefetch(child); });
+    forChildren(i + TargetsAhead, [](const oAny* child) {
+      if (const oContactRef* reference = child->ToContactRef()) {
+        __builtin_prefetch(reference->GetElement());
+        __builtin_prefetch(reference->GetContact());
+      }
+    });
+    forChildren(i + NamesAhead, [](const oAny* child) {
+      if (const oContactRef* reference = child->ToContactRef()) {
+        if (const oElement* element = reference->GetElement())
+          __builtin_prefetch(element->GetNameText().constData());
+        if (const oContact* contact = reference->GetContact())
+          __builtin_prefetch(contact->GetNameText().constData());
+      }
+    });
+    signalsInOrder[i]->WriteXml(writer);
+  }
+  writer << "</signals>\n";
+}
+
 } // namespace BoardDocument
 
 void oBoard::WriteXml(cXmlWriter& writer) const
@@ -866,7 +907,7 @@ void oBoard::WriteXml(cXmlWriter& writer) const
     writer.SetUsed(xuPersistentGroups);
   }
   WriteXmlObjectList(writer, "elements", m_elements);
-  WriteXmlObjectList(writer, "signals", m_signals);
+  BoardDocument::WriteXmlSignals(writer, m_signals);
   writer << "<mfgpreviewcolors>\n" << (m_previewColors ? m_previewColors->WriteXml() : QString())
          << "</mfgpreviewcolors>\n";
   if (!m_approvedErrors.empty()) {

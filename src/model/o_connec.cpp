@@ -164,10 +164,6 @@ QString RouteTagText(uint32_t number)
   return number < tags.texts.size() ? tags.texts[number] : QString();
 }
 
-QString NameOf(const oAny* object)
-{
-  return object ? object->GetName() : QString();
-}
 } // namespace ContactRefDetail
 
 // By the objects' own comparison: the references of two boards read from one file
@@ -259,10 +255,12 @@ void oContactRef::WriteXml(cXmlWriter& writer) const
 {
   if (XmlWriterSkipsObject(writer, this, false))
     return;
-  using ContactRefDetail::NameOf;
   const QString routeTag = GetRouteTag();
-  writer << "<contactref" << XmlStringAttribute("element", NameOf(m_element), QStringLiteral(""))
-         << XmlStringAttribute("pad", NameOf(m_contact), QStringLiteral(""))
+  // The names as they stand, without a copy: a copy counts a reference in the name's block,
+  // written to for each of the board's references.
+  const QString none;
+  writer << "<contactref" << XmlStringAttribute("element", m_element ? m_element->GetNameText() : none, QStringLiteral(""))
+         << XmlStringAttribute("pad", m_contact ? m_contact->GetNameText() : none, QStringLiteral(""))
          << XmlEnumAttributeFromTable("route", routeTag.isEmpty() ? 0 : 1, ContactRefDetail::RouteNames, 0)
          << XmlStringAttribute("routetag", routeTag, QStringLiteral("")) << "/>\n";
 }

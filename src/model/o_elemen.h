@@ -54,6 +54,8 @@ public:
   // The origin layer: 23, or 24 when mirrored.
   int GetDisplayLayer() const override;
   QString GetName() const override { return m_name; }
+  // The name without a copy, for the writers of the many references to it.
+  const QString& GetNameText() const { return m_name; }
   void SetName(const QString& name) override { m_name = name; }
   cRotation GetRotation() const override { return m_rotation; }
   QString GetValue() const override { return m_value; }

@@ -185,19 +185,23 @@ void NoteDroppedCharacter(ushort code)
 // One pass over the text for both escapings. Element content keeps tab, line feed and
 // carriage return as they are; an attribute value would have them normalised to blanks
 // by every reader, so there they become character references.
+// Whether the text holds nothing that either escaping changes or drops.
+bool IsPlain(const QString& text)
+{
+  const QChar* const first = text.constData();
+  const QChar* const last = first + text.size();
+  for (const QChar* at = first; at != last; ++at) {
+    const ushort code = at->unicode();
+    if (code < 0x40 && (code < 0x20 || code == '<' || code == '>' || code == '&' || code == '"'))
+      return false;
+  }
+  return true;
+}
+
 QString Escape(const QString& text, bool attribute)
 {
   // Most names and values hold nothing to escape or drop: they are written as they are.
-  const QChar* const first = text.constData();
-  const QChar* const last = first + text.size();
-  const QChar* plain = first;
-  while (plain != last) {
-    const ushort code = plain->unicode();
-    if (code < 0x40 && (code < 0x20 || code == '<' || code == '>' || code == '&' || code == '"'))
-      break;
-    ++plain;
-  }
-  if (plain == last)
+  if (IsPlain(text))
     return text;
   QString out;
   out.reserve(text.size());
@@ -284,6 +288,11 @@ void cXmlReadContext::SetQuickScanning(bool on)
 bool cXmlReadContext::QuickScanning()
 {
   return quickScanning;
+}
+
+bool cXmlReadContext::MayHaveReadControlCharacters() const
+{
+  return !scan || scan->DecodedControlCharacter();
 }
 
 bool cXmlReadContext::GaveUp() const
@@ -1346,6 +1355,10 @@ QString XmlStringAttribute(const char* name, const QString& text, const QString&
 {
   if (!defaultText.isNull() && text == defaultText)
     return QString();
+  // A plain text is copied into the attribute straight: a copy of the text itself would
+  // count a reference in its block, a name's far in memory.
+  if (pxml::IsPlain(text))
+    return pxml::Attribute(name, text);
   return pxml::Attribute(name, XmlEscapeAttribute(text));
 }
 

@@ -175,6 +175,9 @@ public:
   // tests read each file both ways.
   static void SetQuickScanning(bool on);
   static bool QuickScanning();
+  // Whether an attribute value read so far may hold a control character: false only
+  // where a quick scan read every value and decoded none.
+  bool MayHaveReadControlCharacters() const;
 
   // The stream reader's calls the element readers use, answered by the quick scan when
   // it reads.

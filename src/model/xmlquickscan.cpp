@@ -146,6 +146,9 @@ bool cXmlQuickScan::ScanMultiByte(QString& into)
   const uint32_t code = DecodeStrictUtf8(reinterpret_cast<const unsigned char*>(data + position), length);
   if (code == 0)
     return false;
+  // The second block of control characters, U+0080 to U+009F.
+  if (code <= 0x9F)
+    decodedControl = true;
   if (code >= 0x10000) {
     into.append(QChar(ushort(0xD800 + ((code - 0x10000) >> 10))));
     into.append(QChar(ushort(0xDC00 + ((code - 0x10000) & 0x3FF))));
@@ -205,6 +208,8 @@ bool cXmlQuickScan::ScanReference(QString& into)
           (value >= 0xE000 && value <= 0xFFFD)))
       return false;
     code = ushort(value);
+    if (value < 0x20 || (value >= 0x7F && value <= 0x9F))
+      decodedControl = true;
   } else {
     return false;
   }

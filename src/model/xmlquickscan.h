@@ -40,6 +40,11 @@ public:
   QXmlStreamReader::TokenType Token() const { return token; }
   // The count of tokens given so far.
   uint64_t TokenCount() const { return tokens; }
+  // Whether a character reference or a character of two or more bytes gave a control
+  // character so far. A raw control character in an attribute value makes the scan give
+  // up, so without one no attribute value read holds any; text may hold raw line feeds
+  // and tabs.
+  bool DecodedControlCharacter() const { return decodedControl; }
   // The tag of a start or end element; empty for other tokens.
   const QString& Name() const { return token == QXmlStreamReader::StartElement || token == QXmlStreamReader::EndElement ? name : empty; }
   // The decoded characters of a Characters token; empty for other tokens.
@@ -96,6 +101,7 @@ private:
 
   eState state = sStart;
   bool gaveUp = false;
+  bool decodedControl = false;
   bool closePending = false;  // a start tag of an empty element was given
   QXmlStreamReader::TokenType token = QXmlStreamReader::NoToken;
   uint64_t tokens = 0;

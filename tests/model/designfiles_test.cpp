@@ -682,12 +682,13 @@ namespace {
 
 // A fixture of the tests' data with some of its names given a control character: each
 // "~" of an edit's replacement stands for the character, written as a character
-// reference, as the file writer writes a tab or a line break in an attribute.
+// reference, as the file writer writes a tab or a line break in an attribute, or with
+// the raw flag as the character itself (in UTF-8).
 QByteArray FixtureWithControlCharacter(const char* file, const std::vector<std::pair<const char*, const char*>>& edits,
-                                       char16_t control)
+                                       char16_t control, bool raw = false)
 {
   QString text = QString::fromUtf8(ReadFileBytes(QStringLiteral(KELVO_TEST_DATA_DIR "/model/data/") + file));
-  const QString reference = QStringLiteral("&#%1;").arg(int(control));
+  const QString reference = raw ? QString(QChar(control)) : QStringLiteral("&#%1;").arg(int(control));
   for (const auto& edit : edits) {
     const QString from = QString::fromUtf8(edit.first);
     EXPECT_TRUE(text.contains(from)) << file << ": " << edit.first;
@@ -716,7 +717,8 @@ QStringList AttributesWithControlCharacters(const QString& text)
 // references follow their objects, and what the drawing writes holds none and reads
 // again as written. U+0001 and the other C0 characters but tab, line feed and carriage
 // return are no characters of an XML file at all, refused by the XML reader itself:
-// DEL and a C1 character stand for the control characters a file can hold.
+// DEL and a C1 character stand for the control characters a file can hold, written as
+// references and as themselves (a tab or a line break as itself is a blank in XML).
 TEST(DesignFiles, NamesWithControlCharactersLoadUnderNewNamesThatWriteAndReadAgain)
 {
   cMessageAnswers answers;
@@ -818,10 +820,12 @@ TEST(DesignFiles, NamesWithControlCharactersLoadUnderNewNamesThatWriteAndReadAga
   for (const bool quick : {true, false}) {
     cXmlReadContext::SetQuickScanning(quick);
     for (const Case& c : cases) {
-      for (const char16_t control : {u'\t', u'\n', u'\r', u'\x7f', u'\x85'}) {
+      for (const auto& [control, raw] : {std::pair<char16_t, bool>{u'\t', false}, {u'\n', false}, {u'\r', false},
+                                         {u'\x7f', false}, {u'\x85', false}, {u'\x7f', true}, {u'\x85', true}}) {
         const QString shown = QStringLiteral("<U+%1>").arg(int(control), 4, 16, QLatin1Char('0')).toUpper();
-        SCOPED_TRACE(std::string(c.kind) + ", " + shown.toStdString() + (quick ? ", quick scan" : ", stream reader"));
-        const QByteArray bytes = FixtureWithControlCharacter(c.file, c.edits, control);
+        SCOPED_TRACE(std::string(c.kind) + ", " + shown.toStdString() + (raw ? " as itself" : " as a reference") +
+                     (quick ? ", quick scan" : ", stream reader"));
+        const QByteArray bytes = FixtureWithControlCharacter(c.file, c.edits, control, raw);
         const QString name = QString::fromLatin1(c.file);
         QString report;
         const std::unique_ptr<oDrawing> loaded(LoadDrawingFromBytes(name, bytes, &report));
