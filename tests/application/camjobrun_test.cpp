@@ -1830,6 +1830,7 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
               ratios[2], ratios.front(), ratios.back());
   const QString smallText = MakeGridBoardText(2000), largeText = MakeGridBoardText(10000);
   uint64_t hashes[2][2] = {};
+  double tenThousandRatio = 0;
   for (const bool passing : {false, true}) {
     SetPourWalkMemoryUse(passing);
     const tJobRecord small = RunJobTimed(smallText, AcceptanceJob());
@@ -1857,9 +1858,15 @@ TEST(CamJobRunBenchmark, DISABLED_TemplateJobOnTheSeededBoard)
       EXPECT_EQ(record->sizes.filter(QRegularExpression("\\.gbr ")).size(), 5) << qPrintable(record->sizes.join(", "));
     hashes[passing][0] = small.hash;
     hashes[passing][1] = large.hash;
+    if (passing)
+      tenThousandRatio = large.jobMs / std::max(large.loadMs + large.pourMs, 1e-3);
   }
   EXPECT_EQ(hashes[1][0], hashes[0][0]);
   EXPECT_EQ(hashes[1][1], hashes[0][1]);
+  // The figure the speed goal names, apart from the references above that read alike.
+  std::printf("goal's figure: the 10000-element acceptance job with pours passing over what lies apart %.2f x "
+              "(load + pours)\n",
+              tenThousandRatio);
 }
 
 // ---- What a fab receives stays the same

@@ -311,6 +311,10 @@ TEST(DrcBenchmark, DISABLED_SeededBoardWithEveryFault)
   for (const auto& [kind, count] : indexed.kinds)
     std::printf("  %-40s %d\n", kind.toUtf8().constData(), count);
   std::printf("  hash of the sorted signatures %016llx\n", static_cast<unsigned long long>(indexed.hash));
+  // The two figures the speed goals name, on every core given, apart from the many
+  // references above that read alike.
+  std::printf("  goals' figures: whole-board DRC %.2f x load; every finding's outline after the check %.2f x load\n",
+              indexed.milliseconds / loadMs, indexed.outlinesMs / loadMs);
   drc_benchmark_test::CompareTextArcs(*drawing, "seeded");
   drawing.reset();
 
