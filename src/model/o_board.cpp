@@ -367,17 +367,44 @@ void oBoard::Draw(AnyPlotDevice& device, const cDrawingSettings* settings, const
     return nullptr;
   };
   // An element found draws all it holds; what the index finds of it besides would be
-  // drawn a second time.
+  // drawn a second time. Each object's element is looked up once, with the objects a few
+  // places ahead already asked for from memory: the index hands out a whole board's
+  // objects scattered over the heap, and most of them are an element's pads and texts,
+  // which the drawing below then passes over without reading them again.
+  constexpr size_t Ahead = 24;
+  const size_t count = visible.size();
+  std::vector<oElement*> owners(count, nullptr);
+  std::vector<uint8_t> isElement(count, 0);
   std::unordered_set<const oAny*> drawnElements;
-  for (oAny* object : visible)
-    if (object->ToElement() && !carried(object))
-      drawnElements.insert(object);
-  for (oAny* object : visible) {
-    if (object->ToElement()) {
+  drawnElements.reserve(count / 4);
+  for (size_t i = 0; i < count; ++i) {
+    if (i + 2 * Ahead < count)
+      __builtin_prefetch(visible[i + 2 * Ahead]);
+    if (i + Ahead < count)
+      __builtin_prefetch(visible[i + Ahead]->Parent());
+    oAny* object = visible[i];
+    if (oElement* element = object->ToElement()) {
+      owners[i] = element;
+      isElement[i] = 1;
       if (!carried(object))
+        drawnElements.insert(object);
+    } else {
+      owners[i] = ownerElement(object);
+    }
+  }
+  for (size_t i = 0; i < count; ++i) {
+    // Only what is drawn is asked for again.
+    if (i + Ahead < count && (isElement[i + Ahead] || !owners[i + Ahead])) {
+      const char* ahead = reinterpret_cast<const char*>(visible[i + Ahead]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+    }
+    oAny* object = visible[i];
+    if (isElement[i]) {
+      if (drawnElements.count(object))
         object->Draw(device, settings, transformation);
-    } else if (oElement* element = ownerElement(object)) {
-      if (!carried(element) && !drawnElements.count(element))
+    } else if (oElement* element = owners[i]) {
+      if (!drawnElements.count(element) && !carried(element))
         element->DrawInPopulateState(device, settings, object, IdentityTransformation);
     } else {
       object->Draw(device, settings, transformation);
