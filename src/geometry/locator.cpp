@@ -163,8 +163,20 @@ void cLocator::QueryBox(const cBox& area, std::vector<oAny*>& result) const
   // Straight into the caller's list, in the tree's order: the router asks this
   // thousands of times a step, and a list of the entries to copy from cost more than
   // the walk.
-  m_tree->tree.query(
-      boost::geometry::index::intersects(LocatorDetail::ToKey(area)),
+  // A view of the whole board holds every entry: they are taken in the tree's order
+  // without a test of each box against the area.
+  const cTree::tRtree& tree = m_tree->tree;
+  if (tree.empty())
+    return;
+  const LocatorDetail::tBoxKey key = LocatorDetail::ToKey(area);
+  if (boost::geometry::covered_by(tree.bounds(), key)) {
+    result.reserve(result.size() + tree.size());
+    for (const LocatorDetail::tEntry& entry : tree)
+      result.push_back(entry.second);
+    return;
+  }
+  tree.query(
+      boost::geometry::index::intersects(key),
       boost::make_function_output_iterator([&result](const LocatorDetail::tEntry& entry) { result.push_back(entry.second); }));
 }
 

@@ -107,3 +107,57 @@ TEST(Locator, BoxesNearTheLimitsAreFoundAsAPlainSearchFindsThem)
     EXPECT_EQ(locator.Count(), 0);
   }
 }
+
+// The canvas asks for a whole board when it is fitted: an area that holds every entry,
+// even exactly at the edges, hands out all of them in the order a narrower query hands
+// out those it meets, after what the list held already.
+TEST(Locator, AnAreaHoldingEveryEntryGivesThemAllInTheOrderOfAQuery)
+{
+  for (const bool packed : {true, false}) {
+    SCOPED_TRACE(packed ? "entered at once" : "entered one by one");
+    std::mt19937 random(packed ? 3u : 5u);
+    std::uniform_int_distribution<int32_t> place(0, 1000000);
+    std::vector<std::unique_ptr<oHole>> objects;
+    cLocator locator;
+    for (int i = 0; i < 2000; ++i) {
+      const int32_t x = place(random), y = place(random);
+      objects.push_back(std::make_unique<oHole>());
+      locator.Insert(objects.back().get(), cBox(x, y, x + 500, y + 300));
+      if (!packed && i == 0) {
+        std::vector<oAny*> ignored;
+        locator.QueryBox(cBox(0, 0, 0, 0), ignored);
+      }
+    }
+    // The far corner of all the boxes, exactly.
+    int32_t right = INT32_MIN, top = INT32_MIN, left = INT32_MAX, bottom = INT32_MAX;
+    std::vector<cBox> boxes;
+    for (const auto& object : objects) {
+      const cBox& box = object->GetArea();
+      left = std::min(left, box.left), bottom = std::min(bottom, box.bottom);
+      right = std::max(right, box.right), top = std::max(top, box.top);
+      boxes.push_back(box);
+    }
+    oHole marker;
+    for (const cBox& area : {cBox(left, bottom, right, top), cBox(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX)}) {
+      std::vector<oAny*> all{&marker};
+      locator.QueryBox(area, all);
+      ASSERT_EQ(all.size(), objects.size() + 1);
+      EXPECT_EQ(all.front(), &marker) << "what the list held stays first";
+      all.erase(all.begin());
+      std::vector<oAny*> everyObject;
+      for (const auto& object : objects)
+        everyObject.push_back(object.get());
+      EXPECT_EQ(Sorted(all), Sorted(everyObject));
+      // An area that stops short of the boxes at the right edge leaves out only those,
+      // and keeps the order of the others.
+      std::vector<oAny*> narrower;
+      locator.QueryBox(cBox(left, bottom, right - 501, top), narrower);
+      std::vector<oAny*> expected;
+      for (oAny* object : all)
+        if (object->GetArea().left <= right - 501)
+          expected.push_back(object);
+      EXPECT_LT(expected.size(), all.size());
+      EXPECT_EQ(narrower, expected);
+    }
+  }
+}
