@@ -10,6 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace polygon_engine {
 
 inline int SignOf(double value)
@@ -1277,9 +1281,12 @@ void cPolygonEngine::Subtract(const cContour* shapes)
 // answers for every node within it exactly as the nodes' own tests would.
 namespace polygon_engine {
 
-// Inlined where the index's queries sort out the rings they meet, many to a shape.
-template <typename tLines>
-inline int SortOutBoxByLines(const tLines& edgeLines, double minX, double minY, double maxX, double maxY, bool chunked)
+// Inlined where the index's queries sort out the rings they meet, many to a shape. The
+// lanes hold the same lines as edgeLines, a list per coordinate, so that the tests of
+// several lines run side by side.
+template <typename tLines, typename tLanes>
+inline int SortOutBoxByLines(const tLines& edgeLines, const tLanes& lanes, double minX, double minY, double maxX,
+                             double maxY, bool chunked)
 {
   // Rings near the box with no edge were left out when the index was asked.
   if (chunked)
@@ -1288,14 +1295,57 @@ inline int SortOutBoxByLines(const tLines& edgeLines, double minX, double minY, 
   // are tested without a branch on the way, and only where a product lies too near zero
   // for the double test to be sure does the walk below answer, as the nodes would.
   {
-    bool unsure = false, undecided = false, outside = false, inside = false;
-    for (const auto& line : edgeLines) {
-      const double ex = line.ex, ey = line.ey;
+    const size_t count = lanes.ax.size();
+    const double* const axs = lanes.ax.data();
+    const double* const ays = lanes.ay.data();
+    const double* const exs = lanes.ex.data();
+    const double* const eys = lanes.ey.data();
+    bool unsure, undecided, outside, inside;
+#ifdef __SSE2__
+    // Two lines at a time, with the same operations as one at a time below, so the same
+    // bits; the lanes hold an even number of lines.
+    const __m128d zero = _mm_setzero_pd(), ones = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    const __m128d noSign = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffll));
+    const __m128d scale = _mm_set1_pd(0x1p-50), least = _mm_set1_pd(0x1p-960);
+    const __m128d boxMinX = _mm_set1_pd(minX), boxMinY = _mm_set1_pd(minY);
+    const __m128d boxMaxX = _mm_set1_pd(maxX), boxMaxY = _mm_set1_pd(maxY);
+    __m128d unsureLanes = zero, undecidedLanes = zero, outsideLanes = zero, insideLanes = zero;
+    for (size_t k = 0; k < count; k += 2) {
+      const __m128d ex = _mm_loadu_pd(exs + k), ey = _mm_loadu_pd(eys + k);
+      const __m128d ax = _mm_loadu_pd(axs + k), ay = _mm_loadu_pd(ays + k);
+      const __m128d upX = _mm_cmpgt_pd(ey, zero), upY = _mm_cmpgt_pd(ex, zero);
+      const __m128d highX = _mm_or_pd(_mm_and_pd(upX, boxMinX), _mm_andnot_pd(upX, boxMaxX));
+      const __m128d highY = _mm_or_pd(_mm_and_pd(upY, boxMaxY), _mm_andnot_pd(upY, boxMinY));
+      const __m128d lowX = _mm_or_pd(_mm_and_pd(upX, boxMaxX), _mm_andnot_pd(upX, boxMinX));
+      const __m128d lowY = _mm_or_pd(_mm_and_pd(upY, boxMinY), _mm_andnot_pd(upY, boxMaxY));
+      const __m128d ph = _mm_mul_pd(ex, _mm_sub_pd(highY, ay)), qh = _mm_mul_pd(ey, _mm_sub_pd(highX, ax));
+      const __m128d pl = _mm_mul_pd(ex, _mm_sub_pd(lowY, ay)), ql = _mm_mul_pd(ey, _mm_sub_pd(lowX, ax));
+      const __m128d dh = _mm_sub_pd(ph, qh), dl = _mm_sub_pd(pl, ql);
+      const __m128d boundHigh =
+        _mm_max_pd(_mm_mul_pd(_mm_add_pd(_mm_and_pd(ph, noSign), _mm_and_pd(qh, noSign)), scale), least);
+      const __m128d boundLow =
+        _mm_max_pd(_mm_mul_pd(_mm_add_pd(_mm_and_pd(pl, noSign), _mm_and_pd(ql, noSign)), scale), least);
+      const __m128d notSureHigh = _mm_cmpngt_pd(_mm_and_pd(dh, noSign), boundHigh);
+      const __m128d notSureLow = _mm_cmpngt_pd(_mm_and_pd(dl, noSign), boundLow);
+      const __m128d out = _mm_cmplt_pd(dh, zero), in = _mm_cmpgt_pd(dl, zero);
+      unsureLanes = _mm_or_pd(unsureLanes, _mm_or_pd(notSureHigh, _mm_andnot_pd(out, notSureLow)));
+      undecidedLanes = _mm_or_pd(undecidedLanes, _mm_andnot_pd(_mm_or_pd(out, in), ones));
+      outsideLanes = _mm_or_pd(outsideLanes, out);
+      insideLanes = _mm_or_pd(insideLanes, _mm_andnot_pd(out, in));
+    }
+    unsure = _mm_movemask_pd(unsureLanes) != 0;
+    undecided = _mm_movemask_pd(undecidedLanes) != 0;
+    outside = _mm_movemask_pd(outsideLanes) != 0;
+    inside = _mm_movemask_pd(insideLanes) != 0;
+#else
+    unsure = undecided = outside = inside = false;
+    for (size_t k = 0; k < count; ++k) {
+      const double ex = exs[k], ey = eys[k];
       const bool upX = ey > 0, upY = ex > 0;
       const double highX = upX ? minX : maxX, highY = upY ? maxY : minY;
       const double lowX = upX ? maxX : minX, lowY = upY ? minY : maxY;
-      const double ph = ex * (highY - line.ay), qh = ey * (highX - line.ax);
-      const double pl = ex * (lowY - line.ay), ql = ey * (lowX - line.ax);
+      const double ph = ex * (highY - ays[k]), qh = ey * (highX - axs[k]);
+      const double pl = ex * (lowY - ays[k]), ql = ey * (lowX - axs[k]);
       const double dh = ph - qh, dl = pl - ql;
       const bool sureHigh = std::fabs(dh) > std::max((std::fabs(ph) + std::fabs(qh)) * 0x1p-50, 0x1p-960);
       const bool sureLow = std::fabs(dl) > std::max((std::fabs(pl) + std::fabs(ql)) * 0x1p-50, 0x1p-960);
@@ -1305,6 +1355,7 @@ inline int SortOutBoxByLines(const tLines& edgeLines, double minX, double minY, 
       outside |= out;
       inside |= !out & in;
     }
+#endif
     if (!unsure) {
       if (undecided || !outside)
         return BoxSaysUnknown;
@@ -1335,7 +1386,7 @@ inline int SortOutBoxByLines(const tLines& edgeLines, double minX, double minY, 
 
 int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double maxY, bool chunked) const
 {
-  return SortOutBoxByLines(edgeLines, minX, minY, maxX, maxY, chunked);
+  return SortOutBoxByLines(edgeLines, edgeLanes, minX, minY, maxX, maxY, chunked);
 }
 
 bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
@@ -1354,11 +1405,16 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
   if (indexed) {
     const size_t cornerCount = corners.size();
     edgeLines.clear();
+    edgeLanes.Clear();
     for (size_t e = 0; e < cornerCount; ++e) {
       const cEngineNode* a = corners[e];
-      const cEngineNode* b = corners[(e + 1) % cornerCount];
+      const cEngineNode* b = corners[After(e, cornerCount)];
       edgeLines.push_back({a->x, a->y, b->x - a->x, b->y - a->y});
+      edgeLanes.Add(edgeLines.back());
     }
+    // The box tests take two lines at a time; a line twice tells what it tells once.
+    if (cornerCount % 2)
+      edgeLanes.Add(edgeLines.back());
     // Clear rings keep their state: indexed rings are untouched between subtractions,
     // and only the list's rebuild reads the state of a ring it keeps.
     for (const tKeyedRing& keyed : RingsTouching(shape))
@@ -2400,7 +2456,7 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
     const bool reaches = BoxReachesBox(entry.minX, entry.minY, entry.maxX, entry.maxY, shape);
     if (!entry.chunked && !reaches && RingStaysBeyondBox(entry.ring, shape))
       continue;
-    const int sorted = SortOutBoxByLines(edgeLines, entry.minX, entry.minY, entry.maxX, entry.maxY, entry.chunked);
+    const int sorted = SortOutBoxByLines(edgeLines, edgeLanes, entry.minX, entry.minY, entry.maxX, entry.maxY, entry.chunked);
     if (sorted == BoxSaysUnknown) {
       touching.push_back({entry.key * d, entry.ring, keyId});
     } else {

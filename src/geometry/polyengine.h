@@ -369,6 +369,26 @@ private:
     double ax, ay, ex, ey;
   };
   std::vector<tEdgeLine> edgeLines;
+  // The same lines, a list per coordinate: the box tests of the many rings a query meets
+  // take several lines at once.
+  struct tEdgeLanes {
+    std::vector<double> ax, ay, ex, ey;
+    void Clear()
+    {
+      ax.clear();
+      ay.clear();
+      ex.clear();
+      ey.clear();
+    }
+    void Add(const tEdgeLine& line)
+    {
+      ax.push_back(line.ax);
+      ay.push_back(line.ay);
+      ex.push_back(line.ex);
+      ey.push_back(line.ey);
+    }
+  };
+  tEdgeLanes edgeLanes;
   std::vector<tCut> cuts;
   std::vector<double> jitterWork;
   // A shape grown away from a contact: where its corners were, and what it cut with the
