@@ -1437,8 +1437,10 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
 {
   // A chunk wholly beyond a side of the shape's box holds only edges in node state 1, and
   // one beyond the grown box only edges the walks can leave out.
-  const std::vector<cEngineChunk>& chunks = ring->chunks;
-  if (!chunks.empty() && std::none_of(chunks.begin(), chunks.end(), [shape](const cEngineChunk& c) {
+  // The chunk list lies beyond the ring's first cache line: only a chunked ring reads it.
+  const cEngineChunk* const chunks = ring->chunked ? ring->chunks.data() : nullptr;
+  const size_t chunkCount = ring->chunked ? ring->chunks.size() : 0;
+  if (chunkCount && std::none_of(chunks, chunks + chunkCount, [shape](const cEngineChunk& c) {
         return BoxesTouch(c, shape, 0);
       }))
     return;
@@ -1452,7 +1454,7 @@ void cPolygonEngine::AddNearRing(cEngineRing* ring, const cEngineRing* shape, do
   int code = 0;
   cEngineNode* node = ring->first;
   do {
-    if (chunk < chunks.size() && i == chunkEnd) {
+    if (chunk < chunkCount && i == chunkEnd) {
       const cEngineChunk& c = chunks[chunk++];
       far = !BoxesTouch(c, shape, margin);
       chunkEnd += c.count;
