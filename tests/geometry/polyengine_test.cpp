@@ -728,6 +728,79 @@ TEST(PolygonEngine, ManyShapesMatchClipper)
   }
 }
 
+// The index sorts out the rings a shape's box meets by the lines of the shape's edges,
+// two lines at a time: shapes of an odd number of corners, and long slivers whose boxes
+// meet many rings they leave whole, must still give Clipper's difference.
+TEST(PolygonEngine, ShapesOfOddCornerCountsAndLongSliversMatchClipper)
+{
+  // The hashes come from the engine that tested one line at a time.
+  const struct {
+    int corners;
+    uint64_t hash;
+  } cases[] = {{3, 0x32d5bcfaea23f437ull}, {5, 0xea46c34381a45ef6ull}, {7, 0xc4682297013072dbull}};
+  for (const auto& [corners, hash] : cases) {
+    std::mt19937 random(uint32_t(100 + corners));
+    std::uniform_int_distribution<int32_t> position(-20000, 1020000);
+    std::uniform_int_distribution<int32_t> radius(3000, 40000);
+    std::uniform_real_distribution<double> turn(0, 2 * M_PI);
+    tContourList outline = MakeContourList({Square(0, 0, 1000000)});
+    cPolygonEngine engine;
+    engine.Create(outline.get(), true, true);
+    ClipperLib::Clipper clipper;
+    clipper.AddPath({{0, 0}, {1000000, 0}, {1000000, 1000000}, {0, 1000000}}, ClipperLib::ptSubject, true);
+    // The jitter moves each corner outwards by less than half a unit.
+    double perimeter = 0;
+    const auto subtract = [&](const tTestContour& shape) {
+      EngineSubtract(engine, shape);
+      ClipperLib::Path path;
+      for (size_t k = 0; k < shape.points.size(); ++k) {
+        const tPoint p = shape.points[k], q = shape.points[(k + 1) % shape.points.size()];
+        path.emplace_back(p.x, p.y);
+        perimeter += std::hypot(double(q.x) - p.x, double(q.y) - p.y);
+      }
+      clipper.AddPath(path, ClipperLib::ptClip, true);
+    };
+    for (int i = 0; i < 400; ++i) {
+      const int32_t cx = position(random), cy = position(random), r = radius(random);
+      const double start = turn(random);
+      tTestContour shape;
+      // Clockwise: the angle falls from corner to corner.
+      for (int k = 0; k < corners; ++k) {
+        const double a = start - 2 * M_PI * k / corners;
+        shape.points.push_back({cx + int32_t(std::lround(r * std::cos(a))), cy + int32_t(std::lround(r * std::sin(a)))});
+      }
+      subtract(shape);
+      if (i % 8 == 7) {
+        // A sliver across a good part of the board, by the rings of the shapes before.
+        const int32_t x = position(random), y = position(random);
+        subtract({{{x, y}, {x + 600000, y + 350000 + corners}, {x + 600000 + 9000, y + 350000 - 4000}}});
+      }
+    }
+    ClipperLib::Paths difference;
+    clipper.Execute(ClipperLib::ctDifference, difference, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+    double expected = 0;
+    for (const auto& path : difference)
+      expected += ClipperLib::Area(path);
+    tContourList taken(engine.TakeResult(true, 0, 0, 0));
+    EXPECT_FALSE(engine.HasFailed()) << corners << " corners";
+    tEngineHash vertices;
+    vertices.Mix(taken.get());
+    EXPECT_EQ(vertices.value, hash) << corners << " corners: " << std::hex << vertices.value;
+    const auto result = EngineContours(taken.get());
+    EXPECT_NEAR(EngineNetArea(result), expected, 0.5 * perimeter) << corners << " corners";
+    size_t outers = 0;
+    for (const auto& c : result) {
+      EXPECT_EQ(EngineClockwise(c.points), c.flags == 3);
+      outers += c.flags == 3;
+    }
+    size_t clipperOuters = 0;
+    for (const auto& path : difference)
+      clipperOuters += ClipperLib::Orientation(path);
+    EXPECT_EQ(outers, clipperOuters) << corners << " corners";
+    EXPECT_GT(outers, 1u) << corners << " corners";
+  }
+}
+
 TEST(PolygonEngine, MarkingKeepsConnectedPieces)
 {
   // A bar splits the square into a left and a right piece; the left one has a hole.
