@@ -2440,12 +2440,16 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
       for (const tCellEntry* cellEntryAt = cellBegin; cellEntryAt != cellBegin + cell.size; ++cellEntryAt) {
         const tCellEntry& cellEntry = *cellEntryAt;
         out[n] = cellEntry.keyId;
-        const tHeldRing& entry = held[cellEntry.keyId];
+        // A ring met in an earlier cell of the query is told by its entry alone: its
+        // held record, a cache line apart from the others, is read once.
         const bool first =
           (std::max(int32_t(cellEntry.cellX0), x0) == x) & (std::max(int32_t(cellEntry.cellY0), y0) == y);
+        if (!first)
+          continue;
+        const tHeldRing& entry = held[cellEntry.keyId];
         const bool meets = (entry.minX <= shape->maxX) & (shape->minX <= entry.maxX) & (entry.minY <= shape->maxY) &
                            (shape->minY <= entry.maxY);
-        n += size_t(first & meets);
+        n += size_t(meets);
       }
       gathered += n;
     }
