@@ -1968,10 +1968,14 @@ void cPolygonEngine::FindClearRuns()
   clearRunKeys.assign(near + 1, {none, -none, 0});
   const int64_t* keysBegin = nearKeys.data();
   for (tClearRing& clear : clearNear) {
-    // A search without a branch on the keys, whose steps are the same for every ring:
-    // the rings lie in the runs at random.
+    // The near keys below this one, without a branch on the keys: the rings lie in the
+    // runs at random. Few near rings, as most shapes meet, are counted in a row; more by
+    // a search whose steps are the same for every ring.
     size_t run = 0;
-    if (near > 0) {
+    if (near <= 16) {
+      for (size_t i = 0; i < near; ++i)
+        run += size_t(keysBegin[i] < clear.key);
+    } else {
       const int64_t* base = keysBegin;
       for (size_t left = near; left > 1;) {
         const size_t half = left / 2;
