@@ -254,6 +254,7 @@ bool cObstructionLayer::IsPointFree(tPoint point)
 
 void cObstructionLayer::TakeShapeOf(const oAny* object, tFreshOutline& kept)
 {
+  kept.object = object;
   kept.area = object->GetArea();
   kept.wireObject = object->ToWire();
   if (const oWire* wire = kept.wireObject) {
@@ -289,17 +290,19 @@ const tPolygon* cObstructionLayer::FreshOutline(uint32_t index)
 {
   if (index >= obstrPolyList.size())
     return nullptr;
-  const cObstructionPolygon& polygon = *obstrPolyList[index];
   if (!keepOutlines || index >= freshOutlines.size()) {
+    const cObstructionPolygon& polygon = *obstrPolyList[index];
     if (!MakeObstacleRing(polygon.object, polygon.clearance - 4, polygon.layer, polygon.mode == 0, madeOutline))
       return nullptr;
     return &madeOutline;
   }
   tFreshOutline& kept = freshOutlines[index];
   tMarks& mark = marks[index];
-  // An outline checked in this walkaround was kept then.
+  // An outline checked in this walkaround was kept then; a kept one names the object it
+  // was made from, which is the polygon's for the life of the layer.
   const bool settled = settledWalk != 0 && mark.checkedInWalk == settledWalk;
-  if (!settled && (!mark.made || !HasShapeOf(polygon.object, kept))) {
+  if (!settled && (!mark.made || !HasShapeOf(kept.object, kept))) {
+    const cObstructionPolygon& polygon = *obstrPolyList[index];
     // The crossings told for the old outline no longer hold.
     if (mark.made)
       ++outlineGeneration;

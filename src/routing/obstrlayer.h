@@ -157,7 +157,10 @@ protected:
   // geometry, and every object's geometry moves its area.
   // A wire is told by its geometry alone, with no look at its area or its kind, which
   // lie on other lines of its record: the test runs for every obstruction of every walk.
+  // The source object is kept beside its shape: checking a kept outline then reads the
+  // record and the object, not the obstruction polygon in between.
   struct tFreshOutline {
+    const oAny* object = nullptr;
     const oWire* wireObject = nullptr;
     cBox area;
     int32_t wire[8] = {};
