@@ -252,25 +252,29 @@ bool cObstructionLayer::IsPointFree(tPoint point)
   return true;
 }
 
-void cObstructionLayer::TakeShapeOf(const oAny* object, tFreshOutline& kept)
+void cObstructionLayer::TakeShapeOf(const oAny* object, tKeptShape& kept)
 {
-  kept.area = object->GetArea();
+  kept.object = object;
   kept.wireObject = object->ToWire();
   if (const oWire* wire = kept.wireObject) {
     const int32_t shape[8] = {wire->x1, wire->y1, wire->x2, wire->y2, wire->width, wire->curve, wire->cap, wire->layer};
-    std::copy(std::begin(shape), std::end(shape), kept.wire);
+    std::copy(std::begin(shape), std::end(shape), kept.shape);
+  } else {
+    const cBox& area = object->GetArea();
+    const int32_t shape[8] = {area.left, area.bottom, area.right, area.top, 0, 0, 0, 0};
+    std::copy(std::begin(shape), std::end(shape), kept.shape);
   }
 }
 
-bool cObstructionLayer::HasShapeOf(const oAny* object, const tFreshOutline& kept)
+bool cObstructionLayer::HasShapeOf(const tKeptShape& kept)
 {
   if (const oWire* wire = kept.wireObject)
-    return wire->x1 == kept.wire[0] && wire->y1 == kept.wire[1] && wire->x2 == kept.wire[2] &&
-           wire->y2 == kept.wire[3] && wire->width == kept.wire[4] && wire->curve == kept.wire[5] &&
-           wire->cap == kept.wire[6] && wire->layer == kept.wire[7];
-  const cBox& area = object->GetArea();
-  return area.left == kept.area.left && area.bottom == kept.area.bottom && area.right == kept.area.right &&
-         area.top == kept.area.top;
+    return wire->x1 == kept.shape[0] && wire->y1 == kept.shape[1] && wire->x2 == kept.shape[2] &&
+           wire->y2 == kept.shape[3] && wire->width == kept.shape[4] && wire->curve == kept.shape[5] &&
+           wire->cap == kept.shape[6] && wire->layer == kept.shape[7];
+  const cBox& area = kept.object->GetArea();
+  return area.left == kept.shape[0] && area.bottom == kept.shape[1] && area.right == kept.shape[2] &&
+         area.top == kept.shape[3];
 }
 
 void cObstructionLayer::SetKeepOutlines(bool on)
@@ -281,6 +285,7 @@ void cObstructionLayer::SetKeepOutlines(bool on)
   for (tMarks& mark : marks) {
     mark.made = mark.valid = false;
     mark.checkedInWalk = 0;
+    mark.kept = tKeptShape();
   }
   segmentRecords.clear();
 }
@@ -289,23 +294,25 @@ const tPolygon* cObstructionLayer::FreshOutline(uint32_t index)
 {
   if (index >= obstrPolyList.size())
     return nullptr;
-  const cObstructionPolygon& polygon = *obstrPolyList[index];
   if (!keepOutlines || index >= freshOutlines.size()) {
+    const cObstructionPolygon& polygon = *obstrPolyList[index];
     if (!MakeObstacleRing(polygon.object, polygon.clearance - 4, polygon.layer, polygon.mode == 0, madeOutline))
       return nullptr;
     return &madeOutline;
   }
   tFreshOutline& kept = freshOutlines[index];
   tMarks& mark = marks[index];
-  // An outline checked in this walkaround was kept then.
+  // An outline checked in this walkaround was kept then; a kept one's marks name the
+  // object it was made from, which is the polygon's for the life of the layer.
   const bool settled = settledWalk != 0 && mark.checkedInWalk == settledWalk;
-  if (!settled && (!mark.made || !HasShapeOf(polygon.object, kept))) {
+  if (!settled && (!mark.made || !HasShapeOf(mark.kept))) {
+    const cObstructionPolygon& polygon = *obstrPolyList[index];
     // The crossings told for the old outline no longer hold.
     if (mark.made)
       ++outlineGeneration;
     mark.made = true;
     mark.valid = MakeObstacleRing(polygon.object, polygon.clearance - 4, polygon.layer, polygon.mode == 0, kept.outline);
-    TakeShapeOf(polygon.object, kept);
+    TakeShapeOf(polygon.object, mark.kept);
   }
   if (settledWalk != 0)
     mark.checkedInWalk = settledWalk;

@@ -157,11 +157,16 @@ protected:
   // geometry, and every object's geometry moves its area.
   // A wire is told by its geometry alone, with no look at its area or its kind, which
   // lie on other lines of its record: the test runs for every obstruction of every walk.
+  // The shape lies in the obstruction's marks (see tMarks) with the source object, and
+  // the outline here: checking a kept outline reads one line of the marks and the object.
   struct tFreshOutline {
-    const oWire* wireObject = nullptr;
-    cBox area;
-    int32_t wire[8] = {};
     tPolygon outline;
+  };
+  struct tKeptShape {
+    const oAny* object = nullptr;
+    const oWire* wireObject = nullptr;
+    // A wire's ends, width, curve, cap and layer; any other object's area.
+    int32_t shape[8] = {};
   };
   struct tSegmentKey {
     double ax, ay, bx, by;
@@ -200,8 +205,8 @@ protected:
     ~tShapesSettled();
     cObstructionLayer& layer;
   };
-  static void TakeShapeOf(const oAny* object, tFreshOutline& kept);
-  static bool HasShapeOf(const oAny* object, const tFreshOutline& kept);
+  static void TakeShapeOf(const oAny* object, tKeptShape& kept);
+  static bool HasShapeOf(const tKeptShape& kept);
 
   oSignal* routedSignal;
   int32_t layer;
@@ -228,7 +233,7 @@ protected:
   // What the walks ask of each obstruction they meet, side by side in one table by the
   // obstruction's place: read from the obstructions' and the kept outlines' own records,
   // each answer was a line of memory to wait for, at every candidate of every segment.
-  struct tMarks {
+  struct alignas(64) tMarks {
     // The walkaround that last checked the kept outline against its object.
     uint32_t checkedInWalk = 0;
     // Whether an outline is kept, and whether it could be made.
@@ -236,6 +241,8 @@ protected:
     bool valid = false;
     // Set and cleared by a walk while it deals with the obstruction.
     bool visited = false;
+    // What the kept outline was made from, while made is set.
+    tKeptShape kept;
   };
   std::vector<tMarks> marks;
   // The polygons whose stored outlines hold the start of the last line string checked

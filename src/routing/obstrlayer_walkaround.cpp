@@ -282,8 +282,13 @@ bool cObstructionLayer::FindNextViolation(const tLineString& lineString, const t
     bool measured = false;
     double nearest = ObstrWalkDetail::Infinity;
     for (tSegmentCandidate& candidate : record.candidates) {
-      const cObstructionPolygon* polygon = PolygonOf(candidate.entry, ObstrWalkDetail::IndexCondition);
-      if (!polygon || marks[candidate.entry.second].visited)
+      // Every listed polygon is there once the layer is indexed: only the entry's place
+      // is checked, not the polygon read, at every candidate of every segment.
+      if (candidate.entry.second >= marks.size()) {
+        PolygonOf(candidate.entry, ObstrWalkDetail::IndexCondition);
+        continue;
+      }
+      if (marks[candidate.entry.second].visited)
         continue;
       const tPolygon* outline = FreshOutline(candidate.entry.second);
       if (!outline)

@@ -6,7 +6,8 @@
 // and, as the reference in the same run, with obstacles ignored (placement and roll-back
 // without the engine): the time per move, the wires the moves placed and a hash of the
 // copper after the last move, and the ratio of the two times; in five rounds of the two
-// in turn, each round printed and their middle ratio the figure.
+// in turn, each round printed and their middle ratio the figure. Beside it the same ratio
+// in the thread's processor time, which a busy machine stretches far less.
 #include "route_command_fixture.h"
 
 #include "model/o_board.h"
@@ -20,6 +21,8 @@
 
 #include <QElapsedTimer>
 #include <QString>
+
+#include <time.h>
 
 #include <gtest/gtest.h>
 
@@ -35,11 +38,21 @@ using RouteCommand::tRouteCommandBoard;
 
 struct tRun {
   double msPerMove = 0;
+  // The same in the thread's processor time, which other work on a busy machine does
+  // not stretch.
+  double cpuMsPerMove = 0;
   long wiresPlaced = 0;
   uint64_t hash = 0;
   double airWireMm = 0;
   double loadMs = 0;
 };
+
+double ThreadCpuMs()
+{
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
 
 // The airwires of at most 40 mm, longest first (equal ones in signal order).
 std::vector<const oWire*> AirWiresLongestFirst(tRouteCommandBoard& b)
@@ -121,6 +134,7 @@ tRun RouteMoves(const QByteArray& text, const char* obstacleMode)
 
   QElapsedTimer timer;
   timer.start();
+  const double cpuStart = ThreadCpuMs();
   // Out in perLeg moves and back in as many, Passes times.
   constexpr int PerLeg = Moves / Passes / 2;
   const double nx = -(y2 - y1) / length, ny = (x2 - x1) / length;
@@ -132,6 +146,7 @@ tRun RouteMoves(const QByteArray& text, const char* obstacleMode)
     run.wiresPlaced += long(b->Wires(name.toLatin1().constData()).size() - wiresBefore);
   }
   run.msPerMove = timer.nsecsElapsed() / 1e6 / Moves;
+  run.cpuMsPerMove = (ThreadCpuMs() - cpuStart) / Moves;
   run.hash = HashText(RouteBoard::SignalWiresText(*b));
   b->EndCommand();
   b.reset();
@@ -145,15 +160,18 @@ TEST(SingleRouteBenchmark, DISABLED_LiveMovesOnTheSeededBoardWalkaroundAgainstIg
   // process to the next, the first run of a process paying for what warms up.
   constexpr int Rounds = 5;
   const QByteArray text = RouteCommand::SeededBoardText();
-  std::vector<double> ratios;
+  std::vector<double> ratios, cpuRatios;
   tRun reference, walkaround;
   for (int round = 0; round < Rounds; ++round) {
     const tRun ignoring = RouteMoves(text, "IGNORE");
     const tRun walking = RouteMoves(text, "WALKAROUND");
     const double ratio = ignoring.msPerMove > 0 ? walking.msPerMove / ignoring.msPerMove : 0.0;
-    std::printf("round %d: ignoring %.3f ms, walkaround %.3f ms per move: %.2f\n", round + 1, ignoring.msPerMove,
-                walking.msPerMove, ratio);
+    const double cpuRatio = ignoring.cpuMsPerMove > 0 ? walking.cpuMsPerMove / ignoring.cpuMsPerMove : 0.0;
+    std::printf("round %d: ignoring %.3f ms, walkaround %.3f ms per move: %.2f; processor time %.3f ms, %.3f ms: %.2f\n",
+                round + 1, ignoring.msPerMove, walking.msPerMove, ratio, ignoring.cpuMsPerMove, walking.cpuMsPerMove,
+                cpuRatio);
     ratios.push_back(ratio);
+    cpuRatios.push_back(cpuRatio);
     if (round > 0) {
       // Every round places the same copper.
       EXPECT_EQ(ignoring.hash, reference.hash);
@@ -164,12 +182,14 @@ TEST(SingleRouteBenchmark, DISABLED_LiveMovesOnTheSeededBoardWalkaroundAgainstIg
     walkaround = walking;
   }
   std::sort(ratios.begin(), ratios.end());
+  std::sort(cpuRatios.begin(), cpuRatios.end());
   std::printf("airwire of %.1f mm, board load %.0f ms\n", walkaround.airWireMm, walkaround.loadMs);
   std::printf("ignoring obstacles: %.3f ms per move, %ld wires placed, hash %016llx\n", reference.msPerMove,
               reference.wiresPlaced, static_cast<unsigned long long>(reference.hash));
   std::printf("walkaround:         %.3f ms per move, %ld wires placed, hash %016llx\n", walkaround.msPerMove,
               walkaround.wiresPlaced, static_cast<unsigned long long>(walkaround.hash));
-  std::printf("walkaround / ignoring: %.2f, the middle of %d rounds\n", ratios[Rounds / 2], Rounds);
+  std::printf("walkaround / ignoring: %.2f, the middle of %d rounds; in processor time %.2f\n", ratios[Rounds / 2],
+              Rounds, cpuRatios[Rounds / 2]);
   EXPECT_GT(reference.wiresPlaced, 0);
   EXPECT_GT(walkaround.wiresPlaced, 0);
 }
