@@ -5,6 +5,14 @@
 
 #include "model/o_any.h"
 
+// Counts what can bring a pin reference into a sheet's nets where it was not before:
+// a pin reference, net segment or net placed in a list, the entries of two different
+// lists traded or shared, a reference pointed at another instance. An index of where
+// the references stand holds while the count stands; removals leave it to check its
+// hits against the lists.
+uint64_t PinRefPlacementCount();
+void CountPinRefPlacement();
+
 class oPinRef : public oAny
 {
 public:
@@ -17,6 +25,8 @@ public:
   oAny* GetPin() const { return m_pin; }
   void Set(oInstance* instance, oAny* pin)
   {
+    if (instance != m_instance)
+      CountPinRefPlacement();
     m_instance = instance;
     m_pin = pin;
   }
