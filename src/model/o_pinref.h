@@ -4,14 +4,7 @@
 #pragma once
 
 #include "model/o_any.h"
-
-// Counts what can bring a pin reference into a sheet's nets where it was not before:
-// a pin reference, net segment or net placed in a list, the entries of two different
-// lists traded or shared, a reference pointed at another instance. An index of where
-// the references stand holds while the count stands; removals leave it to check its
-// hits against the lists.
-uint64_t PinRefPlacementCount();
-void CountPinRefPlacement();
+#include "model/placementcount.h"
 
 class oPinRef : public oAny
 {
