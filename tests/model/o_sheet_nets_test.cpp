@@ -1536,6 +1536,31 @@ TEST(SheetDeletion, LookupsAndDeletionsFindTheReferencesPlacedOrPointedElsewhere
   }
 }
 
+// A part's placed gates, asked twice at each turn (the second question may answer from
+// what the first walked), stay those of a walk of the sheets in order while gates are
+// placed, given to the part from another and taken out.
+TEST(SheetDeletion, APartsPlacedGatesFollowPlacementsChangesOfPartAndRemovals)
+{
+  tNets s(2);
+  oInstance* first = s.Gate(QStringLiteral("R1"), 0, 0, QStringLiteral("1"), pdPas, QStringLiteral("2"), pdPas,
+                            addNext, 2);
+  oPart* part = first->GetPart();
+  oInstance* other = s.Gate(QStringLiteral("R2"), 10 * g, 0);
+  const auto placed = [&](const std::vector<oInstance*>& expected) {
+    for (int ask = 0; ask < 2; ++ask)
+      EXPECT_EQ(part->GetPlacedInstances(), expected) << ask;
+  };
+  placed({first});
+  oInstance* second = s.Place(part, QStringLiteral("G2"), 0, 10 * g, cRotation(), 2);
+  placed({first, second});
+  other->SetPartAndGate(part, other->GetGate());
+  placed({first, other, second});
+  s.Sheet()->RemoveChild(first, true);
+  placed({other, second});
+  other->SetPartAndGate(nullptr, other->GetGate());
+  placed({second});
+}
+
 TEST(SheetDeletion, ANetHeldByABusOnAnotherSheetLeavesNoPointerBehind)
 {
   tNets s(2);
