@@ -130,7 +130,7 @@ TEST(DesignGrowthBenchmark, DISABLED_BoardGroupDeleteMoveAndUndo)
 TEST(DesignGrowthBenchmark, DISABLED_SplitOfALongSignal)
 {
   tRow row{"zigzag of n wires: DELETE of a wire near its start, against the same run without it",
-           ZigzagBoard, QStringLiteral("z.brd"),
+           [](int size) { return ZigzagBoard(size); }, QStringLiteral("z.brd"),
            QStringLiteral("SET Option.LiveDrc 0; GRID MM 0.05; DELETE (50.5 0.25); WRITE @o.brd; QUIT"),
            {20000, 40000, 80000, 160000}};
   row.baseCommands = QStringLiteral("SET Option.LiveDrc 0; GRID MM 0.05; WRITE @o.brd; QUIT");
