@@ -258,6 +258,8 @@ void oInstance::Exchange(oAny* other)
   if (!instance || instance == this)
     return;
   ExchangeBounded(*instance);
+  if (m_part != instance->m_part)
+    CountInstancePlacement();
   std::swap(m_part, instance->m_part);
   std::swap(m_gate, instance->m_gate);
   std::swap(m_x, instance->m_x);

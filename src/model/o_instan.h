@@ -3,6 +3,7 @@
 #pragma once
 
 #include "model/o_multip.h"
+#include "model/placementcount.h"
 
 #include <memory>
 #include <vector>
@@ -25,6 +26,8 @@ public:
   oGate* GetGate() const { return m_gate; }
   void SetPartAndGate(oPart* part, oGate* gate)
   {
+    if (part != m_part)
+      CountInstancePlacement();
     m_part = part;
     m_gate = gate;
   }

@@ -3,9 +3,44 @@
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_any.h"
+#include "model/placementcount.h"
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
+
+namespace {
+
+// Lists are filled on worker threads too (copies of a design).
+std::atomic<uint64_t> pinRefPlacements{1};
+std::atomic<uint64_t> instancePlacements{1};
+
+bool CanHoldPinRefs(const oAny* object)
+{
+  return object && (object->ToPinRef() || object->ToSegment() || object->ToNet());
+}
+
+} // namespace
+
+uint64_t PinRefPlacementCount()
+{
+  return pinRefPlacements.load(std::memory_order_relaxed);
+}
+
+void CountPinRefPlacement()
+{
+  pinRefPlacements.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint64_t InstancePlacementCount()
+{
+  return instancePlacements.load(std::memory_order_relaxed);
+}
+
+void CountInstancePlacement()
+{
+  instancePlacements.fetch_add(1, std::memory_order_relaxed);
+}
 
 cObjectEntries::iterator cObjectEntries::insert(iterator before, oAny* object)
 {
@@ -109,6 +144,10 @@ void cObjectList::Unshare()
 
 void cObjectList::Swap(cObjectList& other)
 {
+  if (m_block != other.m_block) {
+    CountPinRefPlacement();
+    CountInstancePlacement();
+  }
   std::swap(m_block, other.m_block);
   std::swap(m_pins, other.m_pins);
   std::swap(m_holes, other.m_holes);
@@ -126,6 +165,8 @@ void cObjectList::ShareFrom(const cObjectList& other)
   ++block->references;
   Release();
   m_block = block;
+  CountPinRefPlacement();
+  CountInstancePlacement();
   m_holes = int(std::count(m_block->entries.begin(), m_block->entries.end(), nullptr));
 }
 
@@ -184,6 +225,10 @@ void cObjectList::InsertBefore(oAny* object, oAny* before)
       Abort(TR("'Insert before' failed!"));
   }
   const auto entry = m_block->entries.insert(where, object);
+  if (CanHoldPinRefs(object))
+    CountPinRefPlacement();
+  else if (object && object->ToInstance())
+    CountInstancePlacement();
   if (m_block->where && !m_block->where->emplace(object, entry).second)
     m_block->where.reset();
 }

@@ -27,11 +27,16 @@
 #include "model/o_schema.h"
 #include "model/o_sheet.h"
 #include "model/o_variant.h"
+#include "model/placementcount.h"
 #include "settings.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 const bool oPart::AlwaysPopulated = true;
 
@@ -1200,17 +1205,80 @@ bool oPart::MakeSpiceGround()
   return true;
 }
 
+namespace PartDetail {
+
+using tPlacement = std::pair<oAny*, oInstance*>;
+
+// The placed instances of each part of one schematic with their sheets, in the order
+// of its sheets and their lists: one walk answers the question a group delete asks for
+// each part, which walked every sheet each time. Kept while InstancePlacementCount
+// stands; a removal only leaves entries that are checked against the lists. While
+// instances are placed one by one (an undo) each question would make it anew, so it is
+// made only once the count has stood since the question before. One for each thread.
+struct tPlacedIndex {
+  const oSchematicBase* schematic = nullptr;
+  uint64_t madeAt = 0;
+  const oSchematicBase* lastSchematic = nullptr;
+  uint64_t lastAsked = 0;
+  std::unordered_map<const oPart*, std::vector<tPlacement>> placed;
+};
+
+thread_local tPlacedIndex placedIndex;
+
+template <class Visit>
+void ForEachPlacement(const oSchematicBase& schematic, Visit visit)
+{
+  for (cObjectListIterator sheets(const_cast<cObjectList&>(schematic.GetSheets())); oAny* sheet = sheets.Current();
+       sheets.Next())
+    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* entry = it.Current(); it.Next())
+      visit(sheet, entry->ToInstance());
+}
+
+// The part's placements in the order of the walk.
+std::vector<tPlacement> PlacementsOf(const oPart* part, const oSchematicBase& schematic)
+{
+  std::vector<tPlacement> placements;
+  const uint64_t count = InstancePlacementCount();
+  tPlacedIndex& index = placedIndex;
+  if (index.madeAt != count || index.schematic != &schematic) {
+    const bool settled = index.lastAsked == count && index.lastSchematic == &schematic;
+    index.lastAsked = count;
+    index.lastSchematic = &schematic;
+    if (!settled) {
+      ForEachPlacement(schematic, [&](oAny* sheet, oInstance* instance) {
+        if (instance->GetPart() == part)
+          placements.emplace_back(sheet, instance);
+      });
+      return placements;
+    }
+    index.placed.clear();
+    index.schematic = &schematic;
+    index.madeAt = count;
+    ForEachPlacement(schematic, [&index](oAny* sheet, oInstance* instance) {
+      index.placed[instance->GetPart()].emplace_back(sheet, instance);
+    });
+  }
+  const auto found = index.placed.find(part);
+  if (found == index.placed.end())
+    return placements;
+  for (const tPlacement& placement : found->second)
+    if (schematic.GetSheets().Contains(placement.first) &&
+        placement.first->ToSheet()->GetInstances().Contains(placement.second) &&
+        placement.second->GetPart() == part)
+      placements.push_back(placement);
+  return placements;
+}
+
+} // namespace PartDetail
+
 std::vector<oInstance*> oPart::GetPlacedInstances() const
 {
   std::vector<oInstance*> instances;
   const oSchematicBase* schematic = Parent() ? Parent()->ToSchematicBase() : nullptr;
   if (!schematic)
     return instances;
-  for (cObjectListIterator sheets(const_cast<cObjectList&>(schematic->GetSheets())); oAny* sheet = sheets.Current();
-       sheets.Next())
-    for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* entry = it.Current(); it.Next())
-      if (entry->ToInstance()->GetPart() == this)
-        instances.push_back(entry->ToInstance());
+  for (const PartDetail::tPlacement& placement : PartDetail::PlacementsOf(this, *schematic))
+    instances.push_back(placement.second);
   return instances;
 }
 
@@ -1322,6 +1390,14 @@ cBox oPart::GetBoundingBox() const
   oSheet* sheet = drawing ? drawing->GetCurrentSheet() : nullptr;
   if (!sheet)
     return box;
+  // A part is drawn again for each of its gates a group delete takes out.
+  if (const oSchematicBase* schematic = Parent() ? Parent()->ToSchematicBase() : nullptr;
+      schematic && schematic->GetSheets().Contains(sheet)) {
+    for (const PartDetail::tPlacement& placement : PartDetail::PlacementsOf(this, *schematic))
+      if (placement.first == sheet)
+        box.Unite(placement.second->GetBoundingBox());
+    return box;
+  }
   for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())
     if (instance->ToInstance()->GetPart() == this)
       box.Unite(instance->GetBoundingBox());

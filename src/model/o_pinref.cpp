@@ -54,6 +54,7 @@ bool oPinRef::Equals(const oAny* other) const
 
 void oPinRef::Exchange(oAny* other)
 {
+  CountPinRefPlacement();
   ExchangeAssignable(*this, other ? other->ToPinRef() : nullptr);
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/o_any.h"
+#include "model/placementcount.h"
 
 class oPinRef : public oAny
 {
@@ -17,6 +18,8 @@ public:
   oAny* GetPin() const { return m_pin; }
   void Set(oInstance* instance, oAny* pin)
   {
+    if (instance != m_instance)
+      CountPinRefPlacement();
     m_instance = instance;
     m_pin = pin;
   }

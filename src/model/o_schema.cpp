@@ -1061,19 +1061,29 @@ int oSchematic::DeleteChild(oAny* child, int single, bool wholePart)
 
 bool oSchematic::ContainsObject(const oAny* object, bool direct) const
 {
-  if (const oLibrary* library = object->ToLibrary()) {
-    for (const oPart* part : GetAllParts())
-      if (const oDeviceSet* set = part->GetDeviceSet())
-        if (set->Parent() == library)
+  // Up to the first part that uses it: each part a group delete takes out asks this of
+  // its device set, whose other parts mostly stand near the front.
+  const auto anyPart = [this](auto test) {
+    const auto inList = [&test](const oSchematicBase* owner) {
+      for (cObjectListIterator it(const_cast<cObjectList&>(owner->GetParts())); oAny* part = it.Current(); it.Next())
+        if (test(part->ToPart()))
           return true;
-    return false;
-  }
-  if (const oDeviceSet* set = object->ToDeviceSet()) {
-    for (const oPart* part : GetAllParts())
-      if (part->GetDevice() && part->GetDevice()->Parent() == set)
+      return false;
+    };
+    if (inList(this))
+      return true;
+    for (cObjectListIterator it(const_cast<cObjectList&>(m_modules)); oAny* module = it.Current(); it.Next())
+      if (inList(module->ToModule()))
         return true;
     return false;
-  }
+  };
+  if (const oLibrary* library = object->ToLibrary())
+    return anyPart([library](const oPart* part) {
+      const oDeviceSet* set = part->GetDeviceSet();
+      return set && set->Parent() == library;
+    });
+  if (const oDeviceSet* set = object->ToDeviceSet())
+    return anyPart([set](const oPart* part) { return part->GetDevice() && part->GetDevice()->Parent() == set; });
   if (object->ToLayer()) {
     const auto sheetsUse = [object](const oSchematicBase& container) {
       for (cObjectListIterator it(const_cast<cObjectList&>(container.GetSheets())); oAny* sheet = it.Current(); it.Next())

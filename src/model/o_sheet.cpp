@@ -381,11 +381,44 @@ oSegment* oSheet::FindSegmentOfPinRef(const oInstance* instance, const oAny* pin
         segment->ToSegment()->FindPinRef(instance, pin))
       return segment->ToSegment();
   }
-  oAny* net = nullptr;
-  oSegment* segment = walk(net);
-  if (segment)
-    m_pinRefIndex[key] = tPinPlace(net, segment);
-  return segment;
+  if (!instance) {
+    oAny* net = nullptr;
+    return walk(net);
+  }
+  // The first standing reference in the order of the walk is the one the walk finds.
+  for (const tPinRefPlace& place : StandingPinRefs(instance))
+    if (place.reference->ToPinRef()->GetPin() == pin) {
+      m_pinRefIndex[key] = tPinPlace(place.net, place.segment);
+      return place.segment->ToSegment();
+    }
+  return nullptr;
+}
+
+std::vector<oSheet::tPinRefPlace> oSheet::StandingPinRefs(const oInstance* instance) const
+{
+  if (m_instancePinRefsOf != PinRefPlacementCount()) {
+    m_instancePinRefsOf = PinRefPlacementCount();
+    m_instancePinRefs.clear();
+    for (cObjectListIterator nets(const_cast<cObjectList&>(m_nets)); oAny* net = nets.Current(); nets.Next())
+      for (cObjectListIterator segments(const_cast<cObjectList&>(net->ToNet()->GetChildren()));
+           oAny* segment = segments.Current(); segments.Next())
+        for (cObjectListIterator children(const_cast<cObjectList&>(segment->ToSegment()->GetChildren()));
+             oAny* child = children.Current(); children.Next())
+          if (const oPinRef* reference = child->ToPinRef(); reference && reference->GetInstance())
+            m_instancePinRefs[reference->GetInstance()].push_back({net, segment, child});
+  }
+  std::vector<tPinRefPlace> standing;
+  const auto found = m_instancePinRefs.find(instance);
+  if (found == m_instancePinRefs.end())
+    return standing;
+  // Nothing was placed since the walk, so an entry whose lists still hold it is where
+  // the walk found it, and nothing stands where the walk found nothing.
+  for (const tPinRefPlace& place : found->second)
+    if (m_nets.Contains(place.net) && place.net->ToNet()->GetChildren().Contains(place.segment) &&
+        place.segment->ToSegment()->GetChildren().Contains(place.reference) &&
+        place.reference->ToPinRef()->GetInstance() == instance)
+      standing.push_back(place);
+  return standing;
 }
 
 oPinRef* oSheet::FindPinRef(const oInstance* instance, const oAny* pin) const

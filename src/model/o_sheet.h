@@ -398,6 +398,21 @@ private:
   using tPinPlace = std::pair<oAny*, oAny*>;
   mutable std::unordered_map<tPinKey, tPinPlace, tPinKeyHash> m_pinRefIndex;
   mutable bool m_pinRefIndexMade = false;
+  // Each instance's pin references in the nets, net and segment beside each, in the
+  // order a walk of the nets meets them: made by one walk and kept while
+  // PinRefPlacementCount stands, which no removal changes, so an entry is checked
+  // against the lists before it is used. A group delete walked every net for each
+  // instance it removed; a pin without a reference walked them for each lookup.
+  struct tPinRefPlace {
+    oAny* net;
+    oAny* segment;
+    oAny* reference;
+  };
+  using tPinRefPlaces = std::unordered_map<const void*, std::vector<tPinRefPlace>>;
+  mutable tPinRefPlaces m_instancePinRefs;
+  mutable uint64_t m_instancePinRefsOf = 0;
+  // The entries of the instance that still stand where they were found.
+  std::vector<tPinRefPlace> StandingPinRefs(const oInstance* instance) const;
   std::shared_ptr<tConnectionCache> m_connectionCache;
   uint64_t m_connectionEdits = 0;
   // The owner's empty selectable groups, gathered again whenever the lists are asked

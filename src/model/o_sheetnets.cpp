@@ -820,22 +820,28 @@ void oSheet::BeforeChildRemoved(oAny* child)
         if (object->ToAttribute())
           owner->RemoveChild(object, true);
   };
-  // References of every segment of the owners in the lists to the removed object.
-  const auto removeReferences = [&](const cObjectList& owners, bool pins) {
+  // Port references of every segment of the owners in the lists to the removed module
+  // instance.
+  const auto removePortReferences = [&](const cObjectList& owners) {
     for (oAny* owner : SheetNets::ListOf(owners))
       for (oAny* segment : SheetNets::ListOf(owner->ToBounded()->GetChildren()))
         SheetNets::ForEachChild(segment, [&](oAny* object) {
-          const oPinRef* pinRef = pins ? object->ToPinRef() : nullptr;
-          const oPortRef* portRef = pins ? nullptr : object->ToPortRef();
-          if ((pinRef && pinRef->GetInstance() == child) || (portRef && portRef->GetModInst() == child))
+          if (const oPortRef* portRef = object->ToPortRef(); portRef && portRef->GetModInst() == child)
             if (object->Parent())
               object->Parent()->RemoveChild(object, false);
         });
   };
-  if (child->ToInstance()) {
+  if (oInstance* instance = child->ToInstance()) {
     DetachFromNets(child);
     removeAttributes(child);
-    removeReferences(m_nets, true);
+    // Each is looked at again at its turn: taking one out may take its emptied segment
+    // and net with it.
+    const std::vector<tPinRefPlace> places = StandingPinRefs(instance);
+    for (const tPinRefPlace& place : places)
+      if (m_nets.Contains(place.net) && place.net->ToNet()->GetChildren().Contains(place.segment) &&
+          place.segment->ToSegment()->GetChildren().Contains(place.reference))
+        if (oAny* owner = place.reference->Parent())
+          owner->RemoveChild(place.reference, false);
   } else if (oNet* net = child->ToNet()) {
     // Busses of any sheet may hold the net as a member; none may keep a pointer to it
     // once it has gone, and each binds another net of its name if there is one.
@@ -850,8 +856,8 @@ void oSheet::BeforeChildRemoved(oAny* child)
     DetachFromNets(child);
     SheetNets::Post(this, peModInstRemoving, child);
     removeAttributes(child);
-    removeReferences(m_busses, false);
-    removeReferences(m_nets, false);
+    removePortReferences(m_busses);
+    removePortReferences(m_nets);
   }
 }
 

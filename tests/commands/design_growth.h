@@ -118,16 +118,17 @@ inline QByteArray BoardOfUnits(int units, int pourEvery = 0)
   return text;
 }
 
-// The test board with a signal LONG of rows of 100 wires of 1 mm, each rising or
-// falling 0.5 mm, joined end to end: row r runs at y = -r mm, every other one back.
-inline QByteArray ZigzagBoard(int wires)
+// The test board with a signal LONG of rows of 100 (or rowLength) wires of 1 mm, each
+// rising or falling 0.5 mm, joined end to end: row r runs at y = -r mm, every other one
+// back. A coordinate holds up to 2,000 mm: above 200,000 wires the rows must be longer.
+inline QByteArray ZigzagBoard(int wires, int rowLength = 100)
 {
   QByteArray signal = "<signal name=\"LONG\">\n";
   double lastX = 0, lastY = 0;
   for (int i = 0; i < wires; ++i) {
-    const int row = i / 100, k = i % 100;
+    const int row = i / rowLength, k = i % rowLength;
     const bool back = row % 2 == 1;
-    const double x1 = back ? 100 - k : k, x2 = back ? x1 - 1 : x1 + 1;
+    const double x1 = back ? rowLength - k : k, x2 = back ? x1 - 1 : x1 + 1;
     const double base = -1.0 * row;
     const double y1 = base + (k % 2 ? 0.5 : 0), y2 = base + (k % 2 ? 0 : 0.5);
     if (k == 0 && i > 0)

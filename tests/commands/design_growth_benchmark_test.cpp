@@ -98,7 +98,7 @@ TEST(DesignGrowthBenchmark, DISABLED_SchematicGroupMovePasteAndUndo)
                                   QStringLiteral("GROUP ALL; DELETE (>0 0); QUIT"),
                                   QStringLiteral("GROUP ALL; DELETE (>0 0); UNDO; QUIT")})
     RunRow({(QStringLiteral("schematic of n parts: ") + commands).toStdString(), SchematicOfParts,
-            QStringLiteral("s.sch"), commands, {200, 400, 800, 1600, 3200}});
+            QStringLiteral("s.sch"), commands, {200, 400, 800, 1600, 3200, 6400}});
 }
 
 // The peak memory is what tells: the sizes stop at 8,000, whose peak was about a gigabyte.
@@ -130,10 +130,15 @@ TEST(DesignGrowthBenchmark, DISABLED_BoardGroupDeleteMoveAndUndo)
 TEST(DesignGrowthBenchmark, DISABLED_SplitOfALongSignal)
 {
   tRow row{"zigzag of n wires: DELETE of a wire near its start, against the same run without it",
-           ZigzagBoard, QStringLiteral("z.brd"),
+           [](int size) { return ZigzagBoard(size); }, QStringLiteral("z.brd"),
            QStringLiteral("SET Option.LiveDrc 0; GRID MM 0.05; DELETE (50.5 0.25); WRITE @o.brd; QUIT"),
            {20000, 40000, 80000, 160000}};
   row.baseCommands = QStringLiteral("SET Option.LiveDrc 0; GRID MM 0.05; WRITE @o.brd; QUIT");
+  RunRow(row);
+  // Rows of 100 wires end at 2,000 mm from the start at 200,000 wires.
+  row.what = "zigzag of n wires in rows of 200: DELETE of a wire near its start, against the same run without it";
+  row.design = [](int size) { return ZigzagBoard(size, 200); };
+  row.sizes = {80000, 160000, 320000};
   RunRow(row);
 }
 

@@ -1473,6 +1473,94 @@ TEST(SheetDeletion, DetachingASupplyPinDecidesTheSegmentsNameAgain)
   }
 }
 
+// The references of every net that point at the instance.
+int ReferencesTo(oSheet* sheet, const oInstance* instance)
+{
+  int count = 0;
+  for (cObjectListIterator nets(sheet->GetNets()); oAny* net = nets.Current(); nets.Next())
+    for (cObjectListIterator it(const_cast<cObjectList&>(net->ToNet()->GetChildren())); oAny* segment = it.Current();
+         it.Next())
+      for (cObjectListIterator children(const_cast<cObjectList&>(segment->ToSegment()->GetChildren()));
+           oAny* child = children.Current(); children.Next())
+        count += child->ToPinRef() && child->ToPinRef()->GetInstance() == instance;
+  return count;
+}
+
+// Between lookups references are placed, pointed at another instance and taken out:
+// the sheet answers each lookup as a walk of its nets would, and a deleted instance
+// leaves no reference behind, not even a second one of the same pin.
+TEST(SheetDeletion, LookupsAndDeletionsFindTheReferencesPlacedOrPointedElsewhereSinceTheLastLookup)
+{
+  for (const bool undoable : {false, true}) {
+    SCOPED_TRACE(undoable);
+    tNets s;
+    oInstance* r1 = s.Gate(QStringLiteral("R1"), 0, 0);
+    oInstance* r2 = s.Gate(QStringLiteral("R2"), 10 * g, 0);
+    const oAny* pin1 = r1->GetGate()->GetSymbol()->FindPin(QStringLiteral("1"));
+    const oAny* pin2 = r1->GetGate()->GetSymbol()->FindPin(QStringLiteral("2"));
+    oSegment* first = s.Segment(s.Net(QStringLiteral("N$1")));
+    s.Wire(first, kPinStep, 0, 10 * g - kPinStep, 0);
+    oPinRef* toPin2 = s.Ref(first, r1, QStringLiteral("2"));
+    EXPECT_EQ(s.Sheet()->FindPinRef(r1, pin2), toPin2);
+    EXPECT_EQ(s.Sheet()->FindPinRef(r1, pin1), nullptr);
+    // Placed after the lookups: in a net of its own, and in a net placed whole.
+    oSegment* second = s.Segment(s.Net(QStringLiteral("N$2")));
+    s.Wire(second, 0, 0, 0, 4 * g);
+    oPinRef* toPin1 = s.Ref(second, r1, QStringLiteral("1"));
+    EXPECT_EQ(s.Sheet()->FindPinRef(r1, pin1), toPin1);
+    EXPECT_EQ(s.Sheet()->FindSegmentOfPinRef(r1, pin1), second);
+    oPinRef* ofR2 = s.Ref(second, r2, QStringLiteral("1"));
+    EXPECT_EQ(s.Sheet()->FindPinRef(r2, ofR2->GetPin()), ofR2);
+    // Pointed at the other instance without being placed anew: a second reference of
+    // pin 2 of R1, after the first in the walk.
+    ofR2->Set(r1, const_cast<oAny*>(pin2));
+    EXPECT_EQ(s.Sheet()->FindPinRef(r2, r2->GetGate()->GetSymbol()->FindPin(QStringLiteral("1"))), nullptr);
+    EXPECT_EQ(s.Sheet()->FindPinRef(r1, pin2), toPin2);
+    EXPECT_EQ(ReferencesTo(s.Sheet(), r1), 3);
+    // Taken out since: the lookup does not answer it.
+    first->RemoveChild(toPin2, true);
+    EXPECT_EQ(s.Sheet()->FindPinRef(r1, pin2), ofR2);
+    const QString before = s.Snapshot();
+    if (undoable)
+      s.Step([&] { s.Sheet()->DeleteChild(r1); });
+    else
+      s.Sheet()->DeleteChild(r1);
+    EXPECT_EQ(ReferencesTo(s.Sheet(), r1), 0);
+    EXPECT_EQ(s.Sheet()->FindPinRef(r1, pin1), nullptr);
+    EXPECT_EQ(s.Sheet()->FindPinRef(r1, pin2), nullptr);
+    if (undoable) {
+      EXPECT_TRUE(s.UndoRestores(before));
+      EXPECT_EQ(ReferencesTo(s.Sheet(), r1), 2);
+      EXPECT_EQ(s.Sheet()->FindPinRef(r1, pin1), toPin1);
+    }
+  }
+}
+
+// A part's placed gates, asked twice at each turn (the second question may answer from
+// what the first walked), stay those of a walk of the sheets in order while gates are
+// placed, given to the part from another and taken out.
+TEST(SheetDeletion, APartsPlacedGatesFollowPlacementsChangesOfPartAndRemovals)
+{
+  tNets s(2);
+  oInstance* first = s.Gate(QStringLiteral("R1"), 0, 0, QStringLiteral("1"), pdPas, QStringLiteral("2"), pdPas,
+                            addNext, 2);
+  oPart* part = first->GetPart();
+  oInstance* other = s.Gate(QStringLiteral("R2"), 10 * g, 0);
+  const auto placed = [&](const std::vector<oInstance*>& expected) {
+    for (int ask = 0; ask < 2; ++ask)
+      EXPECT_EQ(part->GetPlacedInstances(), expected) << ask;
+  };
+  placed({first});
+  oInstance* second = s.Place(part, QStringLiteral("G2"), 0, 10 * g, cRotation(), 2);
+  placed({first, second});
+  other->SetPartAndGate(part, other->GetGate());
+  placed({first, other, second});
+  s.Sheet()->RemoveChild(first, true);
+  placed({other, second});
+  other->SetPartAndGate(nullptr, other->GetGate());
+  placed({second});
+}
+
 TEST(SheetDeletion, ANetHeldByABusOnAnotherSheetLeavesNoPointerBehind)
 {
   tNets s(2);
