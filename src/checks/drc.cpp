@@ -383,14 +383,35 @@ ClipperLib::Path GrownPolygonPath(const cContour* contour, int32_t distance)
   return best;
 }
 
+// A contour list of that many records laid out as NewContour lays out its block, in a
+// buffer of this thread that keeps its room from call to call: the outline lasts until
+// the next call on the thread. Outlines copied into records at once need no block of
+// their own.
+cContour* ScratchContour(int32_t records)
+{
+  KELVO_THREAD_SCRATCH std::vector<int64_t> buffer;
+  const size_t total = size_t(std::max<int64_t>(int64_t(records) + 1, 2));
+  if (buffer.size() < total)
+    buffer.resize(total);
+  auto* block = reinterpret_cast<int32_t*>(buffer.data());
+  std::fill(block, block + 4, 0);
+  return reinterpret_cast<cContour*>(block);
+}
+
+// A list of that many records, of its own or in this thread's buffer.
+cContour* NewOrScratchContour(int32_t records, bool scratch)
+{
+  return scratch ? ScratchContour(records) : NewContour(records);
+}
+
 // The paths as one contour list: each outline closed, clockwise, and beginning a
-// polygon.
-cContour* PathsToContours(const ClipperLib::Paths& paths)
+// polygon; in this thread's buffer with scratch.
+cContour* PathsToContours(const ClipperLib::Paths& paths, bool scratch = false)
 {
   int32_t records = 1;
   for (const ClipperLib::Path& path : paths)
     records += int32_t(path.size()) + 2;
-  cContour* list = NewContour(records);
+  cContour* list = NewOrScratchContour(records, scratch);
   if (!list)
     return nullptr;
   cContour* contour = list;
@@ -2026,25 +2047,26 @@ bool AppendPairRegions(const ClipperLib::Path& pathA, const tWindow& boxA, const
   return found;
 }
 
-// The pieces with an area of the paths as one contour list; null for none.
-cContour* RegionsToContours(const ClipperLib::Paths& paths)
+// The pieces with an area of the paths as one contour list; null for none. In this
+// thread's buffer with scratch.
+cContour* RegionsToContours(const ClipperLib::Paths& paths, bool scratch = false)
 {
   const auto hasArea = [](const ClipperLib::Path& path) { return path.size() >= 3; };
   if (std::all_of(paths.begin(), paths.end(), hasArea))
-    return paths.empty() ? nullptr : PathsToContours(paths);
+    return paths.empty() ? nullptr : PathsToContours(paths, scratch);
   ClipperLib::Paths regions;
   std::copy_if(paths.begin(), paths.end(), std::back_inserter(regions), hasArea);
-  return regions.empty() ? nullptr : PathsToContours(regions);
+  return regions.empty() ? nullptr : PathsToContours(regions, scratch);
 }
 
 bool gCrossingTracks = true;
 
 // A region that turns left at every point, and so goes counter-clockwise, as the one
 // contour PathsToContours makes of it: clockwise, beginning a polygon.
-cContour* LeftTurningRegionToContour(const ClipperLib::Path& region)
+cContour* LeftTurningRegionToContour(const ClipperLib::Path& region, bool scratch = false)
 {
   const int32_t n = int32_t(region.size());
-  cContour* contour = NewContour(n + 3);
+  cContour* contour = NewOrScratchContour(n + 3, scratch);
   if (!contour)
     return nullptr;
   for (int32_t i = 0; i < n; ++i) {
@@ -2101,7 +2123,21 @@ public:
     m_more->push_back(tPair{tContourCopy(a), tContourCopy(b), half});
   }
 
-  cContour* Make() const override
+  cContour* Make() const override { return Build(false); }
+
+  cContour* MakeRecord() const override
+  {
+    const cContour* made = Build(true);
+    if (!made)
+      return nullptr;
+    const size_t size = GetContourListSize(made);
+    void* record = DrcRecords::Take(size);
+    std::memcpy(record, made, size);
+    return static_cast<cContour*>(record);
+  }
+
+  // The outline of its own, or in this thread's buffer with scratch.
+  cContour* Build(bool scratch) const
   {
     // The lists keep their room from finding to finding.
     KELVO_THREAD_SCRATCH ClipperLib::Paths regions;
@@ -2124,7 +2160,7 @@ public:
       KELVO_THREAD_SCRATCH ClipperLib::Path crossing;
       if (CrossingTracksRegion(a, m_first.b.Get(), m_first.half, crossing)) {
         ++RegionCounts().crossingTracks;
-        return LeftTurningRegionToContour(crossing);
+        return LeftTurningRegionToContour(crossing, scratch);
       }
       const int32_t* records = a->Records();
       const size_t length = size_t(2 * (a->GetCount() + 2));
@@ -2138,7 +2174,7 @@ public:
       const ClipperLib::Paths* solution =
           IntersectPair(pathA, pathA.empty() ? tWindow{} : boxA, pathB, IsCompact(a), IsCompact(m_first.b.Get()),
                         true, pathB.empty() ? nullptr : &boxB);
-      return solution ? RegionsToContours(*solution) : nullptr;
+      return solution ? RegionsToContours(*solution, scratch) : nullptr;
     }
     regions.clear();
     const auto add = [&grow](const tPair& pair) {
@@ -2149,7 +2185,7 @@ public:
     add(m_first);
     for (const tPair& pair : *m_more)
       add(pair);
-    cContour* outline = regions.empty() ? nullptr : PathsToContours(regions);
+    cContour* outline = regions.empty() ? nullptr : PathsToContours(regions, scratch);
     regions.clear();
     return outline;
   }

@@ -124,6 +124,11 @@ cContour* MoveToRecord(cContour* made)
 
 } // namespace
 
+cContour* cDrcDeferredOutline::MakeRecord() const
+{
+  return MoveToRecord(Make());
+}
+
 void cDrcOutlineFree::operator()(cContour* list) const noexcept
 {
   DrcRecords::Give(list, GetContourListSize(list));
@@ -209,7 +214,7 @@ void cDrcPolygon::MakeOutline() const
 {
   if (!m_deferred)
     return;
-  m_outline.reset(MoveToRecord(m_deferred->Make()));
+  m_outline.reset(m_deferred->MakeRecord());
   m_deferred.reset();
   if (m_outline)
     m_box = m_outline->GetBoundingBox(true);

@@ -49,6 +49,10 @@ public:
   virtual ~cDrcDeferredOutline() = default;
   // The outline as the check would have made it; null when it came out empty.
   virtual cContour* Make() const = 0;
+  // The outline made straight into a record of the findings (DrcRecords::Take), null
+  // when it came out empty. Outlines made by the hundred thousand need not each pass
+  // through a block of the heap of their own first.
+  virtual cContour* MakeRecord() const;
   // A box that holds the outline.
   virtual cBox GetReach() const = 0;
   // About the bytes its records take, its own included.
