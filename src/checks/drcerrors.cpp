@@ -674,6 +674,23 @@ bool cDrcErrorHandler::RemoveErrorsOfObjects(const std::vector<oAny*>& objects)
   return true;
 }
 
+bool cDrcErrorHandler::RemoveErrorsOfDrawing(const oDrawing* drawing)
+{
+  if (!drawing || m_errors.empty())
+    return false;
+  std::unordered_set<oAny*> seen;
+  std::vector<oAny*> objects;
+  const auto note = [&](oAny* object) {
+    if (object && seen.insert(object).second && object->GetOwnerDrawing() == drawing)
+      objects.push_back(object);
+  };
+  for (const cDrcPolygon* finding : m_errors) {
+    note(finding->m_first);
+    note(finding->m_second);
+  }
+  return RemoveErrorsOfObjects(objects);
+}
+
 std::vector<cDrcPolygon*> cDrcErrorHandler::GetErrorsOfObject(oAny* object) const
 {
   FileUnder();

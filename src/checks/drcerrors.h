@@ -224,6 +224,11 @@ public:
   bool RemoveErrorsOfObjects(const std::vector<oAny*>& objects);
   // The findings that name the object.
   std::vector<cDrcPolygon*> GetErrorsOfObject(oAny* object) const;
+  // Deletes every finding that names an object of the drawing, while its objects are
+  // still there to ask: the list outlives the boards it was filled for, and a closed
+  // board's findings would else be shown, listed and followed into freed objects on
+  // the next. True when there was one.
+  bool RemoveErrorsOfDrawing(const oDrawing* drawing);
 
   // ---- The bound. A board of many overlapping objects (a paste of many copies on one
   // spot) makes findings with the square of their number: the list holds at most the

@@ -1548,9 +1548,23 @@ void cLayerBuffers::HandOver(int layer)
   m_waitingCost[size_t(layer)] = 0;
   if (waiting.empty())
     return;
-  if (!m_writer)
-    m_writer = std::make_unique<cWriter>();
+  if (!m_writer) {
+    try {
+      m_writer = std::make_unique<cWriter>();
+    } catch (const std::system_error&) {
+      // No thread can start (its stack finds no room when memory runs short): the
+      // writes are made here, as for a small buffer, rather than ending the program in
+      // the middle of a paint.
+    }
+  }
   cImage& mask = *images[size_t(layer)];
+  if (!m_writer) {
+    LayerBuffers::cMaskBits bits(mask);
+    for (const cMaskWrite& write : waiting)
+      LayerBuffers::RunMaskWrite(bits, write);
+    waiting.clear();
+    return;
+  }
   cWriteBatch batch{layer, mask.bits(), int(mask.bytesPerLine()), mask.width(), mask.height(), {}};
   batch.writes.swap(waiting);
   m_writer->Add(std::move(batch));

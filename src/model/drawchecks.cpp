@@ -6,10 +6,12 @@
 
 #include "Document/Observer.h"
 #include "checks/designrules.h"
+#include "checks/d_errors.h"
 #include "checks/drcerrors.h"
 #include "checks/erc.h"
 #include "commands/undo.h"
 #include "editor/drawwindow.h"
+#include "editor/editorwindow.h"
 #include "files.h"
 #include "kelvoassert.h"
 #include "messages.h"
@@ -373,6 +375,17 @@ void oDrawing::ResetCheckErrors()
   } else if (GetBoard()) {
     cDrcErrorHandler::Instance().ClearErrors(true);
   }
+}
+
+void oDrawing::DropCheckErrors()
+{
+  if (!GetBoard() || !cDrcErrorHandler::Instance().RemoveErrorsOfDrawing(this))
+    return;
+  cDrawWindow* window = GetWindow();
+  cEditorWindow* editor = window && window->GetDrawing() == this ? window->GetEditorWindow() : nullptr;
+  cMenuErrors* errors = editor ? editor->GetErrorsWindow() : nullptr;
+  if (errors && errors->isVisible())
+    errors->Refresh(true, true);
 }
 
 void oDrawing::AnnounceAllObjects()

@@ -331,6 +331,9 @@ oDrawing::oDrawing(const oDrawing& other)
 
 oDrawing::~oDrawing()
 {
+  // While the window still shows the drawing, so that its list of errors hears of it.
+  if (!m_undoCopy)
+    DropCheckErrors();
   // A window that still shows the drawing lets it go, and its log with what it held.
   if (!m_undoCopy && m_window && m_window->GetDrawing() == this)
     m_window->SetDrawing(nullptr);

@@ -310,6 +310,8 @@ public:
   // ---- Services of the editor windows ----
   // The program's error list starts again with the approvals stored in the drawing.
   void ResetCheckErrors();
+  // The program's error list lets go of the findings of this drawing's objects.
+  void DropCheckErrors();
   // A board's observers hear of every object as if it had just been inserted.
   void AnnounceAllObjects();
 

@@ -11,10 +11,16 @@
 #include "scoped_setting.h"
 #include "screenshot.h"
 #include "settings.h"
+#include "threadwork.h"
 
+#include "../checks/limited_child.h"
 #include "../model/board_file.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
+
+#include <system_error>
 
 #include <QBrush>
 #include <QColor>
@@ -1638,4 +1644,48 @@ TEST(DisplayDevice, PolygonsTakeTheFillOfTheCall)
       EXPECT_NE(image.pixel(buffered.Pixel(2 * Mm, 3 * Mm)), background) << "edge";
       EXPECT_NE(image.pixel(buffered.Pixel(7 * Mm, 7 * Mm)), background) << "the next shape solid";
     }
+}
+
+// A limit that leaves no room for a helper thread's stack, as on a machine whose memory
+// is nearly used up: the writer of a large buffer's masks could not start its thread, and
+// the exception ended the program in the middle of a paint. The masks are written at
+// once then, and are those of a device that writes them so on purpose.
+TEST(DisplayDevice, MasksAreWrittenAtOnceWhenNoHelperThreadCanStart)
+{
+  if (kAddressLimitReserved)
+    GTEST_SKIP() << "the address checker reserves more address space than the limit leaves";
+  constexpr int kWritten = 10, kOneProcessor = 4, kThreadStarted = 3;
+  if (const long long margin = LittleMemoryMargin()) {
+    // Large enough for a helper thread, on a machine where the program may use several.
+    if (ProcessorsForThisProgram() < 2)
+      EndLittleMemoryChild(kOneProcessor);
+    const auto draw = [](bool helper, cDisplayDevice& device) {
+      const bool before = SetMaskWriter(helper);
+      constexpr int Pixels = 800;
+      device.SetViewport(nullptr, 0, 0, 40 * Mm, 40 * Mm, Pixels, Pixels, false);
+      QRandomGenerator random(31);
+      const auto at = [&random] { return int32_t(random.bounded(44 * Mm)) - 2 * Mm; };
+      for (int i = 0; i < 3000; ++i)
+        device.Line(at(), at(), at(), at(), i % 3 == 0 ? Mm / 4 : 0, 1);
+      device.EndLayerPainters();
+      SetMaskWriter(before);
+      return device.HasLayerImage(1) ? *device.GetLayerImage(1) : QImage();
+    };
+    cDisplayDevice atOnceDevice, limitedDevice;
+    const QImage atOnce = draw(false, atOnceDevice);
+    LimitMemory(margin);
+    bool noThread = false;
+    try {
+      std::thread([] {}).join();
+    } catch (const std::system_error&) {
+      noThread = true;
+    }
+    const QImage written = noThread ? draw(true, limitedDevice) : QImage();
+    LiftMemoryLimit();
+    EndLittleMemoryChild(!noThread ? kThreadStarted : !atOnce.isNull() && written == atOnce ? kWritten : 2);
+  }
+  const int answer = RunTestWithLittleMemory(4LL << 20, {}, 300);
+  if (answer == kOneProcessor)
+    GTEST_SKIP() << "one processor: the masks are always written at once";
+  EXPECT_EQ(answer, kWritten) << (answer == -1 || answer == 1 ? "the paint ended the child" : answer == kThreadStarted ? "a thread started" : "");
 }

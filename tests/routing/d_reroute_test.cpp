@@ -333,3 +333,26 @@ TEST(RerouteCommand, OnlyABoardTakesTheCommand)
                   .contains(QStringLiteral("The REROUTE command can only be used in a board!")))
       << texts.join(QLatin1Char('|')).toStdString();
 }
+
+// Two scopes of the stand-in engine at once, as two test programs of one build run side
+// by side (ctest beside a filtered run): each keeps its own log, and one's jobs never
+// show among the other's.
+TEST_F(RerouteCommandTest, EachEngineScopeKeepsALogOfItsOwn)
+{
+  const QuickRoute::tFakeEngine first;
+  {
+    tRerouteBoard b;
+    cMessageAnswers answers;
+    b.Type(QStringLiteral("REROUTE PIN R1-1;"));
+  }
+  const QStringList firstLog = first.Log();
+  ASSERT_EQ(tRerouteBoard::Jobs(first), QLatin1String("\"Top\" none | (\"R1\"-\"1\" \"V1_10_15\"-\"1\")"));
+  {
+    const QuickRoute::tFakeEngine second;
+    tRerouteBoard b;
+    cMessageAnswers answers;
+    b.Type(QStringLiteral("REROUTE PIN R1-2;"));
+    EXPECT_EQ(tRerouteBoard::Jobs(second), QLatin1String("\"Top\" none | (\"R1\"-\"2\" \"R2\"-\"2\")"));
+  }
+  EXPECT_EQ(first.Log(), firstLog);
+}

@@ -6,6 +6,7 @@
 #include "routing/d_ripup.h"
 
 #include "Document/DocumentSelection.h"
+#include "checks/drcerrors.h"
 #include "commands/d_group.h"
 #include "editor/palettes.h"
 #include "message_answers.h"
@@ -238,6 +239,44 @@ TEST_F(RipupCommandTest, ElementPairsHoldTheFirstAndRipUpBetween)
   EXPECT_EQ(ripup->GetHeldElement(), nullptr);
   EXPECT_EQ(b.running(), ripup);
   EXPECT_EQ(RouteBoard::CountPixels(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_element_dropped")), lit), unlit);
+}
+
+// The program's list of check findings outlives the boards: a board ripped up and
+// undone leaves the live check's findings of its restored wires there, and they must go
+// with the board, not show over the next one (where R3's pads, held, were covered by
+// the hatch of the earlier board's wire stubs).
+TEST_F(RipupCommandTest, FindingsOfAClosedBoardDoNotCoverTheNextOnesHeldElement)
+{
+  cDrcErrorHandler& list = cDrcErrorHandler::Instance();
+  const int findingsBefore = list.GetErrorCount(false);
+  for (const char* line : {"RIPUP ! GND VCC;", "RIPUP;"}) {
+    SCOPED_TRACE(line);
+    {
+      tRipupBoard earlier;
+      cMessageAnswers answers;
+      answers.Answer(mbYes);
+      earlier.Type(QLatin1String(line));
+      earlier.Type(QStringLiteral("UNDO;"));
+      ASSERT_GT(list.GetErrorCount(false), findingsBefore) << "the live check found the restored wires' stubs";
+    }
+    EXPECT_EQ(list.GetErrorCount(false), findingsBefore) << "the closed board's findings went with it";
+    tRipupBoard b;
+    cMessageAnswers answers;
+    b.Type(QStringLiteral("SET RIPUP_MODE ELEMENT_ELEMENT;"));
+    b.Type(QStringLiteral("RIPUP"));
+    cCmdRipup* ripup = dynamic_cast<cCmdRipup*>(b.running());
+    ASSERT_TRUE(ripup);
+    // A change, which the live check looks at and then shows its findings over.
+    b.ClickAt(11.5, 10);
+    b.ClickAt(11.5, 20);
+    ASSERT_EQ(b.Copper("VCC"), QLatin1String("A 13,10>13,20"));
+    const QColor lit = PaletteColor(0, 4, true);
+    const int unlit = RouteBoard::CountPixels(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_after_none")), lit);
+    b.ClickAt(31.5, 30);
+    ASSERT_EQ(ripup->GetHeldElement(), b.Element("R3"));
+    EXPECT_GT(RouteBoard::CountPixels(SaveScreenshot(&b.canvas(), QStringLiteral("ripup_after_held")), lit),
+              unlit + 100);
+  }
 }
 
 // Esc, which the editor window hands to the running RIPUP: in the element-pair mode

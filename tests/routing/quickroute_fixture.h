@@ -49,16 +49,20 @@ inline QString EnginePath()
 }
 
 // The stand-in engine for one scope, with an empty script log and no prepared result.
+// The engine keeps its log and takes its prepared result beside the library it was
+// loaded as: each scope names it by a link of its own, so that no other scope, nor
+// another test program of the build running at the same time, writes into this one's
+// log or takes its result.
 class tFakeEngine
 {
 public:
-  tFakeEngine() : variable(QuickRouteEngineVariable, EnginePath())
+  tFakeEngine()
+    : path(LinkedEngine(folder)), variable(QuickRouteEngineVariable, path)
   {
-    QFile::remove(EnginePath() + QStringLiteral(".log"));
-    QFile::remove(EnginePath() + QStringLiteral(".next"));
   }
-  ~tFakeEngine() { QFile::remove(EnginePath() + QStringLiteral(".next")); }
 
+  // The library as this scope names it.
+  const QString& Path() const { return path; }
   // Every script run so far, line by line.
   QStringList Log() const;
   int CountLines(const QString& start) const
@@ -68,16 +72,27 @@ public:
       count += line.startsWith(start);
     return count;
   }
-  void ClearLog() const { QFile::remove(EnginePath() + QStringLiteral(".log")); }
+  void ClearLog() const { QFile::remove(path + QStringLiteral(".log")); }
   // The next result the engine writes, instead of its own.
   void SetNextResult(const QByteArray& text) const
   {
-    QFile file(EnginePath() + QStringLiteral(".next"));
+    QFile file(path + QStringLiteral(".next"));
     if (file.open(QIODevice::WriteOnly))
       file.write(text);
   }
 
 private:
+  static QString LinkedEngine(const QTemporaryDir& folder)
+  {
+    EXPECT_TRUE(folder.isValid());
+    const QString link = folder.filePath(QStringLiteral("engine.so"));
+    if (!QFile::link(EnginePath(), link))
+      EXPECT_TRUE(QFile::copy(EnginePath(), link)) << link.toStdString();
+    return link;
+  }
+
+  QTemporaryDir folder;
+  QString path;
   cScopedEnvironment variable;
 };
 
@@ -160,7 +175,7 @@ inline QStringList ScriptLines(const QString& path)
 
 inline QStringList tFakeEngine::Log() const
 {
-  return ScriptLines(EnginePath() + QStringLiteral(".log"));
+  return ScriptLines(path + QStringLiteral(".log"));
 }
 
 } // namespace QuickRoute

@@ -323,7 +323,7 @@ TEST(EngineBridge, WithoutEngineOrFolderNothingRuns)
   for (const tCase& c : cases) {
     SCOPED_TRACE(c.name);
     tFakeEngine fake;
-    cScopedEnvironment engine(QuickRouteEngineVariable, c.engine ? EnginePath() : QString());
+    cScopedEnvironment engine(QuickRouteEngineVariable, c.engine ? fake.Path() : QString());
     // A file where the folder should be: no folder can be made in it, whoever runs.
     QTemporaryDir parent;
     const QString notAFolder = parent.filePath(QStringLiteral("file"));
