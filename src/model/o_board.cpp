@@ -236,7 +236,7 @@ bool IsOnShapeLayer(const oAny* object)
 // back at the reference that took it, so a group deletion costs what it deletes; only
 // an element one of whose contacts was ever taken over by a second reference (a file
 // that connects a contact to several signals) has the signals walked.
-std::vector<oAny*> ContactRefsOf(const oElement* element, oBoard* board)
+std::vector<oAny*> ContactRefsOf(const oElement* element, const oBoard* board)
 {
   std::vector<oAny*> references;
   const auto isBoardReference = [&](const oAny* reference) {
@@ -264,6 +264,11 @@ std::vector<oAny*> ContactRefsOf(const oElement* element, oBoard* board)
 }
 
 } // namespace BoardDetail
+
+std::vector<oAny*> oBoard::GetContactRefsOf(const oElement* element) const
+{
+  return element ? BoardDetail::ContactRefsOf(element, this) : std::vector<oAny*>();
+}
 
 void oBoard::AfterChildInserted(oAny* child)
 {
@@ -300,7 +305,9 @@ void oBoard::AfterChildRemoved(oAny* child)
 bool oBoard::ContainsObject(const oAny* object, bool direct) const
 {
   if (object->ToLibrary() || object->ToPackage() || object->ToPackage3d()) {
-    for (oAny* entry : Entries(m_elements)) {
+    // Walked in place, not copied: a deletion asks this for each element it takes and
+    // the first user found answers.
+    for (cObjectListIterator it(const_cast<cObjectList&>(m_elements)); oAny* entry = it.Current(); it.Next()) {
       const oElement* element = entry->ToElement();
       const oAny* used = object->ToPackage3d() ? static_cast<const oAny*>(element->GetPackage3d())
                                                : static_cast<const oAny*>(element->GetPackage());

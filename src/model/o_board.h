@@ -172,6 +172,9 @@ public:
   // The contact references of the pin's pads on the element leave the signal; a signal
   // left empty goes.
   void RemoveContactRefsOfPin(const oPinRef* pinRef, const QString& signalName, const QString& elementName);
+  // The references of the board's signals to the element's contacts, found from the
+  // contacts, so that what an element does to its signals costs what it holds.
+  std::vector<oAny*> GetContactRefsOf(const oElement* element) const;
   // The implicit supply pins of the port reference's module follow the change of its
   // ports: their contact references move between the signal names with and without the
   // port (to the names with it when added). An emptied source signal stays.

@@ -896,8 +896,13 @@ bool oElement::MarkAtPoint(int32_t x, int32_t y, const cLayerSet& layers, bool s
   const oBoard* board = GetBoard();
   if (!board)
     return any;
-  for (cObjectListIterator boardSignals(const_cast<cObjectList&>(board->GetSignals())); oAny* entry = boardSignals.Current();
-       boardSignals.Next())
+  // Only the signals holding the element's contacts, each once; what is marked in one
+  // signal never reaches another, so their order does not matter.
+  std::vector<oAny*> heldSignals;
+  for (const oAny* reference : board->GetContactRefsOf(this))
+    if (std::find(heldSignals.begin(), heldSignals.end(), reference->Parent()) == heldSignals.end())
+      heldSignals.push_back(reference->Parent());
+  for (oAny* entry : heldSignals)
     for (cObjectListIterator it(const_cast<cObjectList&>(entry->ToSignal()->GetChildren())); oAny* child = it.Current();
          it.Next()) {
       const oContactRef* reference = child->ToContactRef();

@@ -613,6 +613,9 @@ void oGroup::DeleteMembers()
       ResolveSheetGroup(deleted);
       if (visible)
         touched.push_back(member);
+      // The walk starts again after the deletion anyway; held, it would keep the taken
+      // entries as holes in the board's long lists, and closing them costs a list each.
+      it.Release();
       const int result = member->IsLocked() || !owner ? -1 : owner->DeleteChild(deleted, 0, false);
       if (result == 1) {
         if (visible)

@@ -37,12 +37,14 @@ public:
   oAny* Next();
   // Starts again from the first member (the tree may have changed meanwhile).
   oAny* Restart();
+  // Lets go of the lists walked until Restart: what is taken out of them meanwhile then
+  // leaves no hole that the next walk would have to close over the whole list.
+  void Release();
 
 private:
   struct Level;
 
   void Enter(oAny* object);
-  void Release();
   // Whether a candidate stands for its contents instead of being a member itself.
   bool IsEnteredContainer(const oAny* object) const;
 
