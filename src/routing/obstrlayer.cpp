@@ -199,6 +199,7 @@ bool cObstructionLayer::Build()
   freshOutlines.clear();
   marks.clear();
   segmentRecords.clear();
+  walkAnswers.clear();
   startHeldKnown = false;
   startHeld.clear();
   spatialIndex.clear();
@@ -288,6 +289,7 @@ void cObstructionLayer::SetKeepOutlines(bool on)
     mark.kept = tKeptShape();
   }
   segmentRecords.clear();
+  walkAnswers.clear();
 }
 
 const tPolygon* cObstructionLayer::FreshOutline(uint32_t index)
@@ -305,6 +307,8 @@ const tPolygon* cObstructionLayer::FreshOutline(uint32_t index)
   // An outline checked in this walkaround was kept then; a kept one's marks name the
   // object it was made from, which is the polygon's for the life of the layer.
   const bool settled = settledWalk != 0 && mark.checkedInWalk == settledWalk;
+  if (!settled && outlinesRead)
+    outlinesRead->push_back(index);
   if (!settled && (!mark.made || !HasShapeOf(mark.kept))) {
     const cObstructionPolygon& polygon = *obstrPolyList[index];
     // The crossings told for the old outline no longer hold.
@@ -334,6 +338,26 @@ cObstructionLayer::tShapesSettled::tShapesSettled(cObstructionLayer& owner) : la
 cObstructionLayer::tShapesSettled::~tShapesSettled()
 {
   layer.settledWalk = 0;
+}
+
+bool cObstructionLayer::OutlinesStillHold(const std::vector<uint32_t>& indices)
+{
+  const uint32_t generation = outlineGeneration;
+  for (uint32_t index : indices)
+    FreshOutline(index);
+  return outlineGeneration == generation;
+}
+
+size_t cObstructionLayer::tWalkKeyHash::operator()(const std::vector<double>& key) const
+{
+  uint64_t hash = 0x9E3779B97F4A7C15ull ^ key.size();
+  for (double value : key) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    hash = (hash ^ bits) * 0xFF51AFD7ED558CCDull;
+    hash ^= hash >> 32;
+  }
+  return size_t(hash);
 }
 
 size_t cObstructionLayer::tSegmentKeyHash::operator()(const tSegmentKey& key) const

@@ -102,6 +102,11 @@ public:
   // a segment's entries, and whether it crosses each one's fresh outline and how far
   // along it meets its stored one, are kept for the segment while the layer lives.
   uint64_t GetSegmentQueries() const { return segmentQueries; }
+  // How many walkarounds were answered by an earlier one of the same proposed line
+  // string: the mouse comes back to the same grid points over and over while it
+  // wanders round one place, and each walk there costs many times the placement of its
+  // wires. An answer is reused only while every outline its walk read keeps its shape.
+  uint64_t GetRepeatedWalks() const { return repeatedWalks; }
   // The index entries whose envelopes meet the segment, as the index's own query for
   // the segment gives them.
   void FindEntriesOnSegment(const tDoublePoint& a, const tDoublePoint& b, std::vector<PolyEntry>& entries) const;
@@ -245,6 +250,26 @@ protected:
     tKeptShape kept;
   };
   std::vector<tMarks> marks;
+  // A finished walkaround: the way it found, and the outlines its walk read, by place.
+  struct tWalkKeyHash {
+    size_t operator()(const std::vector<double>& key) const;
+  };
+  struct tWalkAnswer {
+    bool found = false;
+    tLineString walked;
+    std::vector<uint32_t> outlinesRead;
+    // The outlines' generation when the walk ended: an outline made again since, by
+    // whichever walk, may have been one it read.
+    uint32_t outlines = 0;
+  };
+  bool WalkAroundLineString(tLineString& lineString);
+  // Whether the outlines a kept answer's walk read still have the shapes they were made
+  // from; those that changed are made again, so a miss leaves them current.
+  bool OutlinesStillHold(const std::vector<uint32_t>& indices);
+  std::unordered_map<std::vector<double>, tWalkAnswer, tWalkKeyHash> walkAnswers;
+  // Set while a walkaround records the outlines it reads.
+  std::vector<uint32_t>* outlinesRead = nullptr;
+  uint64_t repeatedWalks = 0;
   // The polygons whose stored outlines hold the start of the last line string checked
   // whole, or touch it.
   bool startHeldKnown = false;

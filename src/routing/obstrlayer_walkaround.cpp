@@ -533,7 +533,6 @@ tWalkResult cObstructionLayer::WalkAroundOneWay(const tLineString& lineString, c
 
 bool cObstructionLayer::WalkAround(const tWireList& wires, tWireList& ToRemove, tWireList& ToAdd)
 {
-  namespace D = ObstrWalkDetail;
   ToRemove.clear();
   ToAdd.clear();
   if (!built && !Build())
@@ -542,6 +541,60 @@ bool cObstructionLayer::WalkAround(const tWireList& wires, tWireList& ToRemove, 
     return false;
   const tShapesSettled settled(*this);
   tLineString lineString = MakeLineString(wires);
+  if (!keepOutlines) {
+    if (!WalkAroundLineString(lineString))
+      return false;
+    MakeWiresFromLineString(wires, wires.front()->width, lineString, ToRemove, ToAdd);
+    return true;
+  }
+  std::vector<double> key;
+  key.reserve(2 * lineString.size());
+  for (const tDoublePoint& point : lineString) {
+    key.push_back(point.x());
+    key.push_back(point.y());
+  }
+  std::vector<uint32_t> read;
+  const auto known = walkAnswers.find(key);
+  if (known != walkAnswers.end() && known->second.outlines == outlineGeneration) {
+    if (OutlinesStillHold(known->second.outlinesRead)) {
+      ++repeatedWalks;
+      if (!known->second.found)
+        return false;
+      MakeWiresFromLineString(wires, wires.front()->width, known->second.walked, ToRemove, ToAdd);
+      return true;
+    }
+    // The outlines just checked count as read by the walk below, which finds them
+    // checked in this walkaround and does not note them again.
+    read = std::move(known->second.outlinesRead);
+  }
+  tWalkAnswer answer;
+  answer.outlinesRead = std::move(read);
+  {
+    struct tNoting {
+      cObstructionLayer& layer;
+      ~tNoting() { layer.outlinesRead = nullptr; }
+    } noting{*this};
+    outlinesRead = &answer.outlinesRead;
+    answer.found = WalkAroundLineString(lineString);
+  }
+  const bool found = answer.found;
+  answer.outlines = outlineGeneration;
+  if (found)
+    answer.walked = lineString;
+  // A long route command keeps proposing new ways: the answers go all at once before
+  // they grow many.
+  if (walkAnswers.size() >= (size_t(1) << 14))
+    walkAnswers.clear();
+  walkAnswers[std::move(key)] = std::move(answer);
+  if (!found)
+    return false;
+  MakeWiresFromLineString(wires, wires.front()->width, lineString, ToRemove, ToAdd);
+  return true;
+}
+
+bool cObstructionLayer::WalkAroundLineString(tLineString& lineString)
+{
+  namespace D = ObstrWalkDetail;
   MoveEndPointOut(lineString);
   if (lineString.empty())
     return false;
@@ -573,8 +626,5 @@ bool cObstructionLayer::WalkAround(const tWireList& wires, tWireList& ToRemove, 
   // against every obstruction, and one that still runs through any is no way round.
   // A start inside an obstruction is the route's own business, as it is for the walk
   // (its first segment only leaves it): those obstructions are left out.
-  if (taken > 0 && RunsThroughObstruction(lineString, true))
-    return false;
-  MakeWiresFromLineString(wires, wires.front()->width, lineString, ToRemove, ToAdd);
-  return true;
+  return !(taken > 0 && RunsThroughObstruction(lineString, true));
 }
