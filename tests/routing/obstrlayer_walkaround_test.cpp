@@ -272,6 +272,76 @@ TEST_F(Walkarounds, ASegmentIsLookedUpInTheIndexOnceWhileTheLayerLives)
   EXPECT_GE(bent, 20) << "enough walkarounds bend";
 }
 
+// A walkaround proposed again is answered by the first one while the outlines its walk
+// read keep their shapes; once the foreign wire it went around has moved, on its own
+// or with others, it walks again and bends as a layer that makes every outline afresh.
+TEST_F(Walkarounds, AWalkaroundProposedAgainIsWalkedAgainOnceAnObstructionItWentAroundMoved)
+{
+  struct tRow {
+    const char* what;
+    double dy1, dy2;
+    // A wire of another signal that the walk does not meet moves as well.
+    bool otherMoves;
+    // Another walk meets the moved wire first and so makes its outline again.
+    bool otherWalkFirst;
+  } rows[] = {{"up a millimetre", 1, 1, false, false},     {"one end up", 0, 1.5, false, false},
+              {"both, the one met up", 0.8, 0.8, true, false}, {"away", 6, 6, false, false},
+              {"only the other", 0, 0, true, false},         {"up, another walk first", 1, 1, false, true}};
+  for (const tRow& row : rows) {
+    SCOPED_TRACE(row.what);
+    tWalk walk(QString(), Signal("T", WireW(20, 14, 20, 16, 0.2)) + Signal("U", WireW(20, 25, 24, 25, 0.2)));
+    oWire* met = walk.board.Wires("T").front();
+    oWire* other = walk.board.Wires("U").front();
+    ASSERT_TRUE(walk.Run(At(30, 15)));
+    const std::string first = Points(walk.toAdd).toStdString();
+    ASSERT_GT(walk.toAdd.size(), 2u) << "the walk goes around the wire of T";
+    const auto again = [&walk]() {
+      for (oWire* wire : walk.toAdd)
+        delete wire;
+      walk.toAdd.clear();
+      const bool found = walk.layer.WalkAround({walk.Proposed()}, walk.toRemove, walk.toAdd);
+      return found ? Points(walk.toAdd).toStdString() : std::string("no way");
+    };
+    const uint64_t repeated = walk.layer.GetRepeatedWalks();
+    EXPECT_EQ(again(), first);
+    EXPECT_EQ(walk.layer.GetRepeatedWalks(), repeated + 1) << "answered by the first walk";
+    // Built before the move, as the kept layer was.
+    cObstructionLayer fresh(walk.board.Signal("S"), 1, RouteWidth);
+    ASSERT_TRUE(fresh.Build());
+    fresh.SetKeepOutlines(false);
+    met->y1 += Mm(row.dy1);
+    met->y2 += Mm(row.dy2);
+    if (row.otherMoves)
+      other->x2 -= Mm(1);
+    tWireList freshRemove, freshAdd;
+    const bool freshFound = fresh.WalkAround({walk.Proposed()}, freshRemove, freshAdd);
+    const std::string expected = freshFound ? Points(freshAdd).toStdString() : std::string("no way");
+    for (oWire* wire : freshAdd)
+      delete wire;
+    if (row.otherWalkFirst) {
+      tBendState bend = InitBendState();
+      const std::vector<oWire*> beside = MakeRouteSegments(bend, At(10, 15), At(30, 15.2), 1, RouteWidth, 1, 0, nullptr);
+      tWireList besideRemove, besideAdd;
+      walk.layer.WalkAround(tWireList(beside.begin(), beside.end()), besideRemove, besideAdd);
+      EXPECT_GT(besideAdd.size(), 2u) << "the other walk goes around the moved wire";
+      for (oWire* wire : besideAdd)
+        delete wire;
+      for (oWire* wire : beside)
+        delete wire;
+    }
+    const bool metMoved = row.dy1 != 0 || row.dy2 != 0;
+    if (metMoved) {
+      EXPECT_NE(expected, first) << "the moved wire bends the way otherwise";
+    }
+    const uint64_t before = walk.layer.GetRepeatedWalks();
+    EXPECT_EQ(again(), expected);
+    EXPECT_EQ(walk.layer.GetRepeatedWalks(), before + (metMoved ? 0 : 1))
+        << "a wire the walk did not meet leaves the answer standing";
+    // The way found after the move is kept in its turn.
+    EXPECT_EQ(again(), expected);
+  }
+}
+
 TEST_F(Walkarounds, AStraightWireGoesOverTheTopOfAForeignVia)
 {
   const tPoint centre = At(20, 15);
