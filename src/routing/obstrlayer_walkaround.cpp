@@ -583,7 +583,7 @@ bool cObstructionLayer::WalkAround(const tWireList& wires, tWireList& ToRemove, 
     answer.walked = lineString;
   // A long route command keeps proposing new ways: the answers go all at once before
   // they grow many.
-  if (walkAnswers.size() >= (size_t(1) << 14))
+  if (walkAnswers.size() >= (size_t(1) << 12))
     walkAnswers.clear();
   walkAnswers[std::move(key)] = std::move(answer);
   if (!found)
