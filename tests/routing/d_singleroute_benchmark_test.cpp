@@ -5,7 +5,8 @@
 // move rolling the last live step back and placing the next. In "Walkaround Obstacles"
 // and, as the reference in the same run, with obstacles ignored (placement and roll-back
 // without the engine): the time per move, the wires the moves placed and a hash of the
-// copper after the last move, and the ratio of the two times; in five rounds of the two
+// copper after the last move (and how many walkarounds an earlier one of the same way
+// answered), and the ratio of the two times; in five rounds of the two
 // in turn, each round printed and their middle ratio the figure. Beside it the same ratio
 // in the thread's processor time, which a busy machine stretches far less.
 #include "route_command_fixture.h"
@@ -15,6 +16,8 @@
 #include "model/o_wire.h"
 #include "routing/anypolymap.h"
 #include "routing/obstrhandler.h"
+#include "routing/obstrlayer.h"
+#include "routing/obstrlayout.h"
 #include "routing/d_interactiveroute.h"
 
 #include "seeded_board.h"
@@ -45,6 +48,8 @@ struct tRun {
   uint64_t hash = 0;
   double airWireMm = 0;
   double loadMs = 0;
+  // The walkarounds answered by an earlier one of the same proposed way.
+  uint64_t repeatedWalks = 0;
 };
 
 double ThreadCpuMs()
@@ -148,6 +153,9 @@ tRun RouteMoves(const QByteArray& text, const char* obstacleMode)
   run.msPerMove = timer.nsecsElapsed() / 1e6 / Moves;
   run.cpuMsPerMove = (ThreadCpuMs() - cpuStart) / Moves;
   run.hash = HashText(RouteBoard::SignalWiresText(*b));
+  if (cObstructionHandler* handler = route ? route->GetObstructionHandler() : nullptr)
+    if (const cObstructionLayer* layer = handler->GetLayout().GetLayer())
+      run.repeatedWalks = layer->GetRepeatedWalks();
   b->EndCommand();
   b.reset();
   oAnyPolyMap::Instance().Clear();
@@ -186,8 +194,10 @@ TEST(SingleRouteBenchmark, DISABLED_LiveMovesOnTheSeededBoardWalkaroundAgainstIg
   std::printf("airwire of %.1f mm, board load %.0f ms\n", walkaround.airWireMm, walkaround.loadMs);
   std::printf("ignoring obstacles: %.3f ms per move, %ld wires placed, hash %016llx\n", reference.msPerMove,
               reference.wiresPlaced, static_cast<unsigned long long>(reference.hash));
-  std::printf("walkaround:         %.3f ms per move, %ld wires placed, hash %016llx\n", walkaround.msPerMove,
-              walkaround.wiresPlaced, static_cast<unsigned long long>(walkaround.hash));
+  std::printf("walkaround:         %.3f ms per move, %ld wires placed, hash %016llx; %llu walkarounds answered by "
+              "an earlier one\n",
+              walkaround.msPerMove, walkaround.wiresPlaced, static_cast<unsigned long long>(walkaround.hash),
+              static_cast<unsigned long long>(walkaround.repeatedWalks));
   std::printf("walkaround / ignoring: %.2f, the middle of %d rounds; in processor time %.2f\n", ratios[Rounds / 2],
               Rounds, cpuRatios[Rounds / 2]);
   EXPECT_GT(reference.wiresPlaced, 0);
