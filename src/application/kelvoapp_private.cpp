@@ -310,6 +310,11 @@ int cKelvoApp::Execute()
           std::fprintf(stderr, "visible window: %s\n", qUtf8Printable(window->windowTitle()));
       QApplication::closeAllWindows();
     });
+  // TEST ONLY: with KELVO_TEST_EVERY_REPORT_PROCESSES_EVENTS=1 every report of a long
+  // operation lets pending events through, so that a close above meets a window that is
+  // still being built for sure, not only on a slow machine.
+  if (GetEnvironmentInt(QStringLiteral("KELVO_TEST_EVERY_REPORT_PROCESSES_EVENTS"), 0) == 1)
+    SetEveryReportProcessesEvents(true);
   d->exitCode = QCoreApplication::exec();
   // A save that failed said so on the console; the exit code says so to the caller.
   if (d->exitCode == 0 && UnattendedRunFailed())
@@ -633,8 +638,12 @@ bool OpenFileInControlPanel(const QString& fileName)
 
 void OpenStartFile(const QString& fileName)
 {
-  const QWidget* window = OpenFileWindow(cControlPanel::Instance(), fileName, 0, true);
+  cControlPanel* panel = cControlPanel::Instance();
+  const QWidget* window = OpenFileWindow(panel, fileName, 0, true);
   if (!HasStartCommand() || CanShowWindows())
+    return;
+  // Closed while the file opened: the program ends as its user asked.
+  if (!window && !panel->IsOpen())
     return;
   // Nobody can see the panel to open another file, and the command waits for the
   // file's editor window: without an end here the run would wait for ever.

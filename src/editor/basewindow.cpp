@@ -40,6 +40,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <utility>
 
 QString GetWindowKindName(int kind)
 {
@@ -71,6 +72,35 @@ int TakeFreeNumber(int from)
 }
 // Reports and events are let through at most this often.
 constexpr int ActivityPeriod = 500;
+bool everyReportProcessesEvents = false;
+// Window code that lets events through from inside its own work (the reports of a long
+// operation, a window being built that reports) is below these on the stack: a window
+// deleted meanwhile would go under that code, which then goes on in freed memory.
+int nestedEventDepth = 0;
+QList<QPointer<cBaseWindow>>& HeldDeletions()
+{
+  static QList<QPointer<cBaseWindow>> windows;
+  return windows;
+}
+// The windows whose deletion waited go once the code around the nested processing has
+// returned to the loop that ran it: the deletion is posted from that code's own level.
+void ReleaseHeldDeletions()
+{
+  const QList<QPointer<cBaseWindow>> held = std::exchange(HeldDeletions(), {});
+  for (const QPointer<cBaseWindow>& window : held)
+    if (window)
+      window->deleteLater();
+}
+struct tNestedEvents {
+  tNestedEvents() { ++nestedEventDepth; }
+  ~tNestedEvents()
+  {
+    if (--nestedEventDepth == 0)
+      ReleaseHeldDeletions();
+  }
+  tNestedEvents(const tNestedEvents&) = delete;
+  tNestedEvents& operator=(const tNestedEvents&) = delete;
+};
 // The manual's first page, where its table of contents begins.
 constexpr int ManualStartTopic = 1;
 } // namespace BaseWindowState
@@ -140,6 +170,11 @@ cBaseWindow* cBaseWindow::FindWindowBySerialNumber(int number)
     if (window->serialNumber == number)
       return window;
   return nullptr;
+}
+
+bool cBaseWindow::IsOpen() const
+{
+  return Windows().contains(const_cast<cBaseWindow*>(this));
 }
 
 void cBaseWindow::RemoveFromWindowList()
@@ -410,6 +445,13 @@ bool cBaseWindow::event(QEvent* event)
       windows.removeAll(this);
       windows.prepend(this);
     }
+  } else if (event->type() == QEvent::DeferredDelete && nestedEventDepth > 0) {
+    // A close inside nested processing (the program closed while a design opens and
+    // reports) waits: the window may be the one being built, or the one whose work let
+    // the events through.
+    if (!HeldDeletions().contains(this))
+      HeldDeletions() << this;
+    return true;
   } else if (event->type() == QEvent::Polish) {
     // Once, before the window is first shown: every open window learns of it.
     UpdateWindowMenu(true);
@@ -471,7 +513,12 @@ void CloseAllNumberedWindows()
       continue;
     window->closingForced = true;
     window->close();
-    delete window.data();
+    // Inside nested processing the window may still be in its own code (being built,
+    // or reporting): it goes once that code has returned.
+    if (nestedEventDepth > 0)
+      window->deleteLater();
+    else
+      delete window.data();
   }
 }
 
@@ -725,10 +772,16 @@ int cBaseWindow::ProgressPercent(int total, int current)
 void cBaseWindow::ProcessEventsNow(bool allowed)
 {
   if (allowed && QCoreApplication::instance() && ProgressEventLock == 0 &&
-      eventClock.elapsed() > ActivityPeriod) {
+      (everyReportProcessesEvents || eventClock.elapsed() > ActivityPeriod)) {
+    const tNestedEvents nested;
     QCoreApplication::processEvents();
     eventClock.restart();
   }
+}
+
+void SetEveryReportProcessesEvents(bool on)
+{
+  everyReportProcessesEvents = on;
 }
 
 void cBaseWindow::TakeMessage(const QString& message)

@@ -62,6 +62,9 @@ public:
   // number starts the search at 10.
   void SetWindowNumber(int number);
   void RemoveFromWindowList();
+  // Listed: built and not yet closed. A window closed while it was being built is
+  // still there for the code that builds it, which must then leave it alone.
+  bool IsOpen() const;
 
   // "Window.Brd." and so on: where the window keeps its layout.
   QString MakeSettingsKey() const;
@@ -255,8 +258,12 @@ struct tStoredWindowGeometry {
 };
 // A stored position, the Base64 of QWidget::saveGeometry; false when it is none.
 bool ParseStoredWindowGeometry(const QString& value, tStoredWindowGeometry& stored);
-// Closes and deletes every numbered window without asking.
+// Closes and deletes every numbered window without asking; inside nested processing
+// a window goes once the code below has returned, since it may be its own.
 void CloseAllNumberedWindows();
+// TEST ONLY: every report lets pending events through, not at most twice a second, so
+// that a test meets the nested processing for sure.
+void SetEveryReportProcessesEvents(bool on);
 // Asks every window whether it may close, in the order of the window list, and stops
 // at the first that refuses. The close counter is odd meanwhile.
 bool QueryCloseAllWindows(int reason, bool ask);

@@ -374,6 +374,90 @@ TEST(BaseWindow, ClosingAsksTheWindowAndAllWindowsStopAtTheFirstRefusal)
   EXPECT_EQ(cBaseWindow::GetWindowList(), QList<cBaseWindow*>{&panel});
 }
 
+// A window whose own work lets events through: a report while it is built (a board
+// that says its pours are not computed) or later (a design that loads and shows its
+// progress). Its destructor counts a deletion that came while its work was still on
+// the stack: that work then goes on in freed memory.
+namespace basewindow_test {
+int goneUnderOwnWork = 0;
+QPointer<cBaseWindow> lastBusyWindow;
+
+class tBusyWindow : public tWindow {
+public:
+  explicit tBusyWindow(bool reportWhileBuilt)
+  {
+    setAttribute(Qt::WA_DeleteOnClose, true);
+    lastBusyWindow = this;
+    if (reportWhileBuilt)
+      Work();
+  }
+  ~tBusyWindow() override
+  {
+    if (working > 0)
+      ++goneUnderOwnWork;
+  }
+  void Work()
+  {
+    const QPointer<tBusyWindow> self(this);
+    ++working;
+    ReportActivity(QStringLiteral("Loading"));
+    if (!self)
+      return;  // counted by the destructor; nothing of the window may be touched
+    messages << QStringLiteral("went on");
+    --working;
+  }
+  int working = 0;
+};
+
+struct tEveryReportProcessesEvents {
+  tEveryReportProcessesEvents() { SetEveryReportProcessesEvents(true); }
+  ~tEveryReportProcessesEvents() { SetEveryReportProcessesEvents(false); }
+};
+}  // namespace basewindow_test
+
+// The program is closed (the panel closes every numbered window, or the window's own
+// close) while a window reports from inside its work: the window leaves the list at
+// once, goes only when its work has returned, and is gone after the loop ran.
+TEST(BaseWindow, AWindowClosedInsideItsOwnReportGoesOnlyWhenItsWorkHasReturned)
+{
+  ASSERT_TRUE(cBaseWindow::GetWindowList().isEmpty());
+  const struct {
+    const char* name;
+    bool whileBuilt;
+    bool closeAll;
+  } cases[] = {{"built, panel closes all", true, true},
+               {"built, own close", true, false},
+               {"loading, panel closes all", false, true},
+               {"loading, own close", false, false}};
+  const tEveryReportProcessesEvents everyReport;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    goneUnderOwnWork = 0;
+    tWindow panel(wkControlPanel, QStringLiteral("Panel"), true);
+    const auto close = [closeAll = c.closeAll] {
+      if (closeAll)
+        CloseAllNumberedWindows();
+      else if (lastBusyWindow)
+        lastBusyWindow->close();
+    };
+    if (c.whileBuilt) {
+      QTimer::singleShot(0, close);
+      new tBusyWindow(true);
+    } else {
+      auto* window = new tBusyWindow(false);
+      QTimer::singleShot(0, close);
+      window->Work();
+    }
+    EXPECT_EQ(goneUnderOwnWork, 0) << "deleted under its own work";
+    ASSERT_FALSE(lastBusyWindow.isNull());
+    EXPECT_EQ(static_cast<tBusyWindow*>(lastBusyWindow.data())->messages.last(), QStringLiteral("went on"));
+    EXPECT_EQ(cBaseWindow::GetWindowList(), QList<cBaseWindow*>{&panel}) << "still listed after its close";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(lastBusyWindow.isNull()) << "left over after the loop";
+    delete lastBusyWindow.data();
+  }
+}
+
 TEST(BaseWindow, HelpMenuHasGeneralContextDocumentationAddedEntriesAndAbout)
 {
   cBaseWindow window(wkBoard, QIcon(), 26);

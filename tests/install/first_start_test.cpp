@@ -433,4 +433,27 @@ TEST(FirstStartHeadless, ACommandOrCamRunAsksNothingAndCopiesNothing)
   }
 }
 
+// The run is closed while the start file's board window is still being built: with
+// every report letting events through, the close comes from inside the window's
+// constructor for sure (a busy machine meets it now and then). The run ends by itself
+// and cleanly, and says nothing of a file it could not load.
+TEST(FirstStartHeadless, AClosedWhileTheStartFileIsBuiltEndsCleanly)
+{
+  const QString board = InstalledPath(QStringLiteral("examples/projects/examples/led-driver/led-driver.brd"));
+  ASSERT_TRUE(QFileInfo(board).isFile());
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  cProcessOptions options;
+  options.home = home.path();
+  options.timeoutMs = 60000;
+  options.environment.insert(QStringLiteral("KELVO_HOME"), home.path());
+  options.environment.insert(QStringLiteral("KELVO_TEST_EVERY_REPORT_PROCESSES_EVENTS"), QStringLiteral("1"));
+  const cProcessResult result = RunKelvo({QStringLiteral("-C"), QStringLiteral("QUIT;"), board}, options);
+  ASSERT_TRUE(result.started);
+  EXPECT_FALSE(result.timedOut) << "the run waited on a window";
+  EXPECT_FALSE(result.crashed) << result.standardError.toStdString();
+  EXPECT_EQ(result.exitCode, 0) << result.standardError.toStdString();
+  EXPECT_FALSE(result.standardError.contains("Can't load")) << result.standardError.toStdString();
+}
+
 }  // namespace FirstStartTest

@@ -799,6 +799,10 @@ void ReadWindowSection(cControlPanel* panel, cCfgParser& reader, const QString& 
     delete window;
     return;
   }
+  // Closed while it was built (the program ended while the project came back): it
+  // goes once this has returned, and nothing may show it again.
+  if (!window->IsOpen())
+    return;
   window->ShowRestored();
   if (editor) {
     const int kind = editor->GetWindowKind();

@@ -206,6 +206,10 @@ QWidget* OpenLibraryFile(const QString& requested, unsigned flags, CommandQueue*
     if (!document)
       return nullptr;
     window = new cLibraryEditorWindow(document, !queue || queue->IsEmpty());
+    // Closed while it was built (the program ended while the library loaded): it goes
+    // once this open has returned, and nothing may show it again.
+    if (!window->IsOpen())
+      return nullptr;
     window->ShowRestored();
   }
   ActivateWindow(window, flags & fwBackground);
@@ -327,6 +331,10 @@ QWidget* ShowBoardDocument(const ManagedRef& document, bool background, CommandQ
       replaced = ReplaceBoardDocument(window, document);
   } else {
     window = new cBoardEditorWindow(document);
+    // Closed while it was built (the program ended while the board loaded): it goes
+    // once this open has returned, and nothing may show it again.
+    if (!window->IsOpen())
+      return nullptr;
     window->ShowRestored();
     replaced = true;
   }
@@ -411,6 +419,9 @@ QWidget* ShowSchematicDocument(const ManagedRef& document, unsigned flags, Comma
       return nullptr;
     }
     window = new cSchematicEditorWindow(document, sheet);
+    // Closed while it was built: it goes once this open has returned.
+    if (!window->IsOpen())
+      return nullptr;
     window->ShowRestored();
     loadPartner = true;
   } else {
@@ -670,6 +681,9 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& path, unsigned flag
                         bool forceReload)
 {
   using namespace ControlPanelState;
+  // Once the panel has closed the program ends: nothing opens any more.
+  if (panel && !panel->IsOpen())
+    return nullptr;
   // Queue runs wait until the window is there: a run in a dialog's event loop would
   // meet a half-opened window.
   const tFileOpening depth;
@@ -706,6 +720,12 @@ QWidget* OpenFileWindow(cControlPanel* panel, const QString& path, unsigned flag
     window = text_step();
   if (QWidget* report = FindTextWindow(working + QStringLiteral(".rpt")))
     ActivateWindow(report, false);
+  // The program was closed while the file opened (a report of the open let the close
+  // through): what was built after the close goes with the rest.
+  if (panel && !panel->IsOpen()) {
+    CloseAllNumberedWindows();
+    return nullptr;
+  }
   if (checkLocks)
     if (auto* shown = qobject_cast<cBaseWindow*>(window))
       shown->CheckFileLock(false);
