@@ -379,6 +379,35 @@ TEST(MultiColumnFilter, NaturalOrderPinnedTextsAndColumnRoles)
   EXPECT_EQ(static_cast<int>(UserRole::TreeHierarchyStringRole), 266);
 }
 
+// The collator is kept between comparisons but follows the default locale at the next
+// sort: Swedish puts "ä" after "z", English beside "a".
+TEST(MultiColumnFilter, TheNextSortFollowsAChangeOfTheDefaultLocale)
+{
+  const QLocale before;
+  auto model = std::make_unique<KelvoBaseModelClass>();
+  model->setColumnCount(1);
+  for (const QString& name : {QStringLiteral("zeta"), QString::fromUtf8("\xc3\xa4pple"), QStringLiteral("apa")})
+    model->appendRow(new QStandardItem(name));
+  MultiColumnFilterProxyModel proxy;
+  proxy.setSourceModel(model.get());
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  proxy.sort(0, Qt::AscendingOrder);
+  const QStringList english{QStringLiteral("apa"), QString::fromUtf8("\xc3\xa4pple"), QStringLiteral("zeta")};
+  EXPECT_EQ(FilterModelTest::Shown(proxy), english);
+  QLocale::setDefault(QLocale(QLocale::Swedish, QLocale::Sweden));
+  proxy.sort(0, Qt::DescendingOrder);
+  proxy.sort(0, Qt::AscendingOrder);
+  const QStringList swedish{QStringLiteral("apa"), QStringLiteral("zeta"), QString::fromUtf8("\xc3\xa4pple")};
+  EXPECT_EQ(FilterModelTest::Shown(proxy), swedish);
+  // A row added meanwhile takes its place among them by the same rules.
+  proxy.setDynamicSortFilter(true);
+  model->appendRow(new QStandardItem(QStringLiteral("beta")));
+  EXPECT_EQ(FilterModelTest::Shown(proxy),
+            QStringList({QStringLiteral("apa"), QStringLiteral("beta"), QStringLiteral("zeta"),
+                         QString::fromUtf8("\xc3\xa4pple")}));
+  QLocale::setDefault(before);
+}
+
 TEST(SearchScreenshot, TheWidgetWithItsPopupOpen)
 {
   SearchWidget widget;

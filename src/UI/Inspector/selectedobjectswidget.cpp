@@ -187,15 +187,17 @@ cSelectedObjectsWidget::cSelectedObjectsWidget(cAnyPropertiesInspector* inspecto
   proxy->setSortRole(Qt::UserRole);
   view->setModel(proxy);
   view->setMinimumWidth(188);
+  // The header shows the kept sort before sorting is switched on, which then sorts the
+  // rows once: switched on first, it sorted them by the header's own default and then
+  // again by the kept column, twice over thousands of rows on GROUP ALL.
+  cInspectorViewState state;
+  if (inspector)
+    inspector->SaveState(state);
+  header->setSortIndicator(state.sortColumn, Qt::SortOrder(state.sortOrder));
   view->setSortingEnabled(true);
   header->setDefaultSectionSize(70);
   header->setSectionResizeMode(0, QHeaderView::Fixed);
   header->resizeSection(0, 17);
-
-  cInspectorViewState state;
-  if (inspector)
-    inspector->SaveState(state);
-  view->sortByColumn(state.sortColumn, Qt::SortOrder(state.sortOrder));
 
   connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &cSelectedObjectsWidget::SelectionChanged);

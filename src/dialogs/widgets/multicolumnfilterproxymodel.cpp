@@ -88,9 +88,13 @@ const QCollator& MultiColumnFilterProxyModel::Collator() const
 {
   // The "C" locale of a bare Linux environment has no collation rules, under which Qt
   // ignores the numeric mode; English rules give the order users expect there.
-  QLocale locale;
-  if (locale.language() == QLocale::C)
-    locale = QLocale(QLocale::English, QLocale::UnitedStates);
+  QLocale locale = collatorLocale;
+  if (!collator || !localeChecked) {
+    locale = QLocale();
+    if (locale.language() == QLocale::C)
+      locale = QLocale(QLocale::English, QLocale::UnitedStates);
+    localeChecked = true;
+  }
   if (!collator || collatorLocale != locale || collatorCase != sortCaseSensitivity()) {
     collator = std::make_unique<QCollator>(locale);
     collator->setCaseSensitivity(sortCaseSensitivity());
@@ -99,6 +103,12 @@ const QCollator& MultiColumnFilterProxyModel::Collator() const
     collatorCase = sortCaseSensitivity();
   }
   return *collator;
+}
+
+void MultiColumnFilterProxyModel::sort(int column, Qt::SortOrder order)
+{
+  localeChecked = false;
+  QSortFilterProxyModel::sort(column, order);
 }
 
 bool MultiColumnFilterProxyModel::lessThan(const QModelIndex& left, const QModelIndex& right) const

@@ -24,6 +24,8 @@ public:
   int FilterRoleForColumn(int column) const;
   int SortRoleForColumn(int column) const;
   virtual QModelIndexList PersistentIndexes() const;
+  // Takes the default locale's collation again before the rows are sorted.
+  void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 public slots:
   // Indexes outside the columns are ignored.
@@ -42,6 +44,10 @@ private:
   const QCollator& Collator() const;
   mutable std::unique_ptr<QCollator> collator;
   mutable QLocale collatorLocale;
+  // The default locale is looked up once for each sort asked for, not for every
+  // comparison: looking it up reads the environment, a third of a sort of thousands of
+  // rows. A re-sort the proxy makes by itself keeps the collator of the last sort.
+  mutable bool localeChecked = false;
   mutable Qt::CaseSensitivity collatorCase = Qt::CaseSensitive;
 };
 
