@@ -73,7 +73,7 @@ QRect cMatrixPainter::MapRect(const QRectF& rect) const
   const QPoint c = MapToPixel(rect.center());
   const double halfX = m_mirrored ? -rect.width() / 2 : rect.width() / 2;
   const QPointF d = Map(QPointF(halfX, -rect.height() / 2)) - Map(QPointF(0, 0));
-  const int dx = RoundToInt(d.x()), dy = RoundToInt(d.y());
+  const int dx = PixelRound(d.x()), dy = PixelRound(d.y());
   const QPoint a(c.x() - dx, c.y() - dy);
   const QPoint b(c.x() + dx + (dx < 0 ? 1 : -1), c.y() + dy + (dy < 0 ? 1 : -1));
   return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),

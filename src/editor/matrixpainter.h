@@ -71,7 +71,17 @@ public:
   QPoint MapToPixel(const QPointF& p) const
   {
     const QPointF mapped = Map(p);
-    return QPoint(RoundToInt(mapped.x()), RoundToInt(mapped.y()));
+    return QPoint(PixelRound(mapped.x()), PixelRound(mapped.y()));
+  }
+  // RoundToInt without the calls into the maths library: a half moved away from zero
+  // and then cut towards zero is what floor or ceil gives on that side, and what the
+  // range would lose, NaN and infinity among it, still comes out as INT_MIN.
+  static int PixelRound(double value)
+  {
+    const double moved = value >= 0 ? value + 0.5 : value - 0.5;
+    if (!(moved > double(INT_MIN) - 1.0 && moved < double(INT_MAX) + 1.0))
+      return INT_MIN;
+    return int(moved);
   }
   // The drawing point in the middle of the pixel the point falls on.
   QPointF SnapPoint(const QPointF& p) const;
