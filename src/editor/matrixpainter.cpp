@@ -56,12 +56,6 @@ void cMatrixPainter::SetMatrix(const QMatrix& matrix, bool combine)
   Refresh();
 }
 
-QPoint cMatrixPainter::MapToPixel(const QPointF& p) const
-{
-  const QPointF mapped = m_matrix.map(p);
-  return QPoint(RoundToInt(mapped.x()), RoundToInt(mapped.y()));
-}
-
 QPointF cMatrixPainter::SnapPoint(const QPointF& p) const
 {
   return m_inverse.map(QPointF(MapToPixel(p)));
@@ -78,8 +72,8 @@ QRect cMatrixPainter::MapRect(const QRectF& rect) const
   // its pixel size comes out odd or even.
   const QPoint c = MapToPixel(rect.center());
   const double halfX = m_mirrored ? -rect.width() / 2 : rect.width() / 2;
-  const QPointF d = m_matrix.map(QPointF(halfX, -rect.height() / 2)) - m_matrix.map(QPointF(0, 0));
-  const int dx = RoundToInt(d.x()), dy = RoundToInt(d.y());
+  const QPointF d = Map(QPointF(halfX, -rect.height() / 2)) - Map(QPointF(0, 0));
+  const int dx = PixelRound(d.x()), dy = PixelRound(d.y());
   const QPoint a(c.x() - dx, c.y() - dy);
   const QPoint b(c.x() + dx + (dx < 0 ? 1 : -1), c.y() + dy + (dy < 0 ? 1 : -1));
   return QRect(QPoint(std::min(a.x(), b.x()), std::min(a.y(), b.y())),
@@ -92,14 +86,6 @@ QPolygon cMatrixPainter::MapPolygon(const QPolygonF& points) const
   for (int i = 0; i < points.size(); ++i)
     mapped[i] = MapToPixel(points[i]);
   return mapped;
-}
-
-void cMatrixPainter::MapLine(const QLineF& line, QPoint& a, QPoint& b) const
-{
-  a = MapToPixel(line.p1());
-  b = MapToPixel(line.p2());
-  if (a == b)
-    b = QPoint(a.x() + 1, a.y() + 1);
 }
 
 void cMatrixPainter::DrawLine(const QLineF& line)

@@ -5,6 +5,8 @@
 // of editor windows.
 #pragma once
 
+#include "cstools.h"
+
 #include <QImage>
 #include <QLineF>
 #include <QMatrix>
@@ -57,8 +59,30 @@ public:
   void Rotate(double degrees);
   void SetMatrix(const QMatrix& matrix, bool combine);
 
-  QPointF Map(const QPointF& p) const { return m_matrix.map(p); }
-  QPoint MapToPixel(const QPointF& p) const;
+  // The toolkit's own mapping, step for step, but inline: a board maps the ends of tens
+  // of thousands of shapes on every redraw, and each call into the toolkit cost more
+  // than the arithmetic.
+  QPointF Map(const QPointF& p) const
+  {
+    const double fx = p.x(), fy = p.y();
+    return QPointF(m_matrix.m11() * fx + m_matrix.m21() * fy + m_matrix.dx(),
+                   m_matrix.m12() * fx + m_matrix.m22() * fy + m_matrix.dy());
+  }
+  QPoint MapToPixel(const QPointF& p) const
+  {
+    const QPointF mapped = Map(p);
+    return QPoint(PixelRound(mapped.x()), PixelRound(mapped.y()));
+  }
+  // RoundToInt without the calls into the maths library: a half moved away from zero
+  // and then cut towards zero is what floor or ceil gives on that side, and what the
+  // range would lose, NaN and infinity among it, still comes out as INT_MIN.
+  static int PixelRound(double value)
+  {
+    const double moved = value >= 0 ? value + 0.5 : value - 0.5;
+    if (!(moved > double(INT_MIN) - 1.0 && moved < double(INT_MAX) + 1.0))
+      return INT_MIN;
+    return int(moved);
+  }
   // The drawing point in the middle of the pixel the point falls on.
   QPointF SnapPoint(const QPointF& p) const;
   // A rectangle in drawing units on pixels: centred on its mapped centre, unless the
@@ -69,7 +93,13 @@ public:
   // nothing drawn vanishes.
   void DrawLine(const QLineF& line);
   // The pixels DrawLine draws between.
-  void MapLine(const QLineF& line, QPoint& a, QPoint& b) const;
+  void MapLine(const QLineF& line, QPoint& a, QPoint& b) const
+  {
+    a = MapToPixel(line.p1());
+    b = MapToPixel(line.p2());
+    if (a == b)
+      b = QPoint(a.x() + 1, a.y() + 1);
+  }
   void DrawPoint(const QPointF& p);
   void DrawConvexPolygon(const QPolygonF& points);
   // Odd-even rule.

@@ -42,6 +42,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
+#include <limits>
 #include <functional>
 #include <cstdlib>
 #include <string>
@@ -1688,4 +1690,52 @@ TEST(DisplayDevice, MasksAreWrittenAtOnceWhenNoHelperThreadCanStart)
   if (answer == kOneProcessor)
     GTEST_SKIP() << "one processor: the masks are always written at once";
   EXPECT_EQ(answer, kWritten) << (answer == -1 || answer == 1 ? "the paint ended the child" : answer == kThreadStarted ? "a thread started" : "");
+}
+
+// The painter maps and rounds inline; every shape lands on the pixels the toolkit's own
+// mapping and RoundToInt give, also for halves, negative places, mirrored and turned
+// matrices and places beyond the pixel range.
+TEST(MatrixPainter, MapsOntoThePixelsOfTheToolkitsMapping)
+{
+  QImage picture(8, 8, QImage::Format_RGB32);
+  cMatrixPainter painter(&picture);
+  const QMatrix matrices[] = {
+    QMatrix(0.5, 0, 0, -0.5, 10.5, 20.25),
+    QMatrix(-3.125e-5, 0, 0, -3.125e-5, 800, 500),
+    QMatrix(0, 1.0 / 3, -1.0 / 3, 0, -0.5, 0.5),
+    QMatrix(2.0 / 7, 0.1, -0.1, 2.0 / 7, 1e-3, -7.5),
+  };
+  const QPointF points[] = {
+    {0, 0},       {1, 1},         {-1, -1},           {0.5, -0.5},      {3, 5},
+    {-3, -5},     {1e6, -1e6},    {12345.678, 0.25},  {-0.0, 2.5},      {1e10, 1e10},
+    {-1e10, 0},   {1e300, -1e300}, {std::numeric_limits<double>::infinity(), 0},
+    {std::numeric_limits<double>::quiet_NaN(), 1},
+  };
+  for (const QMatrix& matrix : matrices) {
+    painter.SetMatrix(matrix, false);
+    for (const QPointF& p : points) {
+      const QPointF mapped = matrix.map(p);
+      const QPointF ours = painter.Map(p);
+      EXPECT_TRUE((ours.x() == mapped.x() || (std::isnan(ours.x()) && std::isnan(mapped.x()))) &&
+                  (ours.y() == mapped.y() || (std::isnan(ours.y()) && std::isnan(mapped.y()))))
+        << p.x() << ", " << p.y();
+      EXPECT_EQ(painter.MapToPixel(p), QPoint(RoundToInt(mapped.x()), RoundToInt(mapped.y()))) << p.x() << ", " << p.y();
+    }
+  }
+  // Around the halves, the ends of the range and beyond it.
+  const double values[] = {0.0, -0.0, 0.49999999999999994, 0.5, -0.5, 1.5, -1.5, 2.5, -2.5, 1e-300,
+                           double(INT_MAX), double(INT_MAX) + 0.49, double(INT_MAX) + 0.5, double(INT_MIN),
+                           double(INT_MIN) - 0.49, double(INT_MIN) - 0.5, double(INT_MIN) - 0.51,
+                           4503599627370497.0, -4503599627370497.0, 1e20, -1e20,
+                           std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()};
+  for (double value : values)
+    EXPECT_EQ(cMatrixPainter::PixelRound(value), RoundToInt(value)) << value;
+  QRandomGenerator random(349);
+  for (int i = 0; i < 100000; ++i) {
+    const double value = (random.generateDouble() - 0.5) * std::ldexp(1.0, int(random.bounded(40)));
+    ASSERT_EQ(cMatrixPainter::PixelRound(value), RoundToInt(value)) << value;
+    const double half = std::floor(value) + 0.5;
+    ASSERT_EQ(cMatrixPainter::PixelRound(half), RoundToInt(half)) << half;
+  }
 }
