@@ -26,6 +26,7 @@
 #include <system_error>
 #include <thread>
 
+#include <chrono>
 #include <future>
 
 #include <algorithm>
@@ -538,6 +539,7 @@ cContour* cPourJob::Execute() const
 struct cPourBatch::tQueued {
   oPolygon* polygon;
   std::future<cContour*> result;
+  bool stored = false;
 };
 
 // The batch's own threads: a thread pool that cannot start a thread (its stack finds no
@@ -660,36 +662,56 @@ void cPourBatch::Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job)
   } else {
     pour();
   }
+  ++unstored[polygon];
   queued.push_back(std::move(entry));
   // No more pours in flight than threads asked for.
   if (queued.size() >= size_t(threads))
     queued[queued.size() - size_t(threads)]->result.wait();
 }
 
+void cPourBatch::Store(tQueued& entry, bool& filled, bool& outOfMemory)
+{
+  if (entry.stored)
+    return;
+  entry.stored = true;
+  --unstored[entry.polygon];
+  cContour* fill = nullptr;
+  try {
+    fill = entry.result.get();
+  } catch (const std::bad_alloc&) {
+    outOfMemory = true;
+  }
+  // A polygon whose fill was dropped while it waited stays without one.
+  if (entry.polygon->IsCalculated()) {
+    entry.polygon->SetCalculatedData(fill);
+    filled = filled && fill;
+  } else {
+    std::free(fill);
+  }
+}
+
+bool cPourBatch::HasStored(const oPolygon* polygon) const
+{
+  const auto found = unstored.find(polygon);
+  return found != unstored.end() && found->second == 0;
+}
+
 bool cPourBatch::Finish()
 {
   bool filled = true;
-  // The helpers compute the pours; what else the caller wants from the board is done
-  // meanwhile.
-  if (!queued.empty())
-    cWhilePoursCompute::RunWaiting();
   bool outOfMemory = false;
-  for (const std::unique_ptr<tQueued>& entry : queued) {
-    cContour* fill = nullptr;
-    try {
-      fill = entry->result.get();
-    } catch (const std::bad_alloc&) {
-      outOfMemory = true;
-    }
-    // A polygon whose fill was dropped while it waited stays without one.
-    if (entry->polygon->IsCalculated()) {
-      entry->polygon->SetCalculatedData(fill);
-      filled = filled && fill;
-    } else {
-      std::free(fill);
-    }
+  // The helpers compute the pours; what else the caller wants from the board is done
+  // meanwhile, with the fills already there stored first for it.
+  if (!queued.empty()) {
+    for (const std::unique_ptr<tQueued>& entry : queued)
+      if (entry->result.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        Store(*entry, filled, outOfMemory);
+    cWhilePoursCompute::RunWaiting();
   }
+  for (const std::unique_ptr<tQueued>& entry : queued)
+    Store(*entry, filled, outOfMemory);
   queued.clear();
+  unstored.clear();
   helpers.reset();
   // Every fill is stored first, and each that failed is none.
   if (outOfMemory)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class cDesignRules;
@@ -103,11 +104,19 @@ public:
   bool Finish();
   static cPourBatch* Current();
   void Queue(oPolygon* polygon, std::unique_ptr<cPourJob> job);
+  // Whether the polygon holds the fill this batch computed for it. Before the pieces of
+  // work that wait on the batch run, Finish stores every fill already computed, so that
+  // a piece may begin work on those while the rest are still in flight.
+  bool HasStored(const oPolygon* polygon) const;
 
 private:
   struct tQueued;
   struct tHelpers;
+  // Stores the entry's fill, once; notes a pour that ran out of memory.
+  void Store(tQueued& entry, bool& filled, bool& outOfMemory);
   std::vector<std::unique_ptr<tQueued>> queued;
+  // The entries of each polygon queued whose fills are not stored yet.
+  std::unordered_map<const oPolygon*, int> unstored;
   std::unique_ptr<tHelpers> helpers;
   int threads;
   cPourBatch* previous;
@@ -117,7 +126,8 @@ private:
 // batch's helpers: what a CAM run needs from the board besides the pours. Each piece runs
 // once, on that thread, in the order the pieces were made, when a batch with pours in
 // flight finishes; a piece that no batch ran is run by its owner when it needs it. A
-// piece must neither need the pours nor change the board.
+// piece must neither need the pours that are not stored yet (cPourBatch::HasStored) nor
+// change the board.
 class cWhilePoursCompute
 {
 public:

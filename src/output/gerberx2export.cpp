@@ -122,7 +122,13 @@ void cGerberX2Export::Export()
   if (oBoard* board = drawing.GetBoard()) {
     if (drawingWhilePoursCompute && PoursAddRegionsAlone(*board)) {
       BeginTextsOnHelpers();
-      drawnBefore = std::make_unique<cWhilePoursCompute>([this] { Draw(tWalkPart::AllButPours); });
+      // The areas of the fills already there keep the helpers busy while the rest is
+      // drawn; on its own they would begin only once the last pour is in.
+      drawnBefore = std::make_unique<cWhilePoursCompute>([this] {
+        if (const cPourBatch* batch = cPourBatch::Current())
+          BeginPourAreas(batch);
+        Draw(tWalkPart::AllButPours);
+      });
     }
     AnyPlotDevice* first = devices.empty() ? drawing.GetOutputDevice() : devices.front().get();
     cOutputDeviceScope scope(drawing, first);
@@ -156,14 +162,17 @@ void cGerberX2Export::Export()
     WriteJobFile();
 }
 
-void cGerberX2Export::BeginPourAreas()
+void cGerberX2Export::BeginPourAreas(const cPourBatch* finishing)
 {
   oBoard* board = drawing.GetBoard();
   if (!board)
     return;
-  earlyAreas = std::make_unique<cEarlyPourAreas>();
-  for (const auto& device : devices)
-    device->SetEarlyPourAreas(earlyAreas.get());
+  // A second call begins what the first left out; what it began stays.
+  if (!earlyAreas) {
+    earlyAreas = std::make_unique<cEarlyPourAreas>();
+    for (const auto& device : devices)
+      device->SetEarlyPourAreas(earlyAreas.get());
+  }
   // The solid pours of the signals, as the walk will draw them on the devices of their
   // layers; what the walk meets otherwise each device finds by itself.
   ForEachObject(board->GetSignals(), [&](oAny* object) {
@@ -172,7 +181,10 @@ void cGerberX2Export::BeginPourAreas()
       return;
     ForEachObject(signal->GetChildren(), [&](oAny* child) {
       const oPolygon* polygon = child->ToPolygon();
-      const cContour* fill = polygon ? polygon->GetCalculatedData() : nullptr;
+      // A pour still in flight shows its outline until its fill is stored.
+      if (!polygon || (finishing && !finishing->HasStored(polygon)))
+        return;
+      const cContour* fill = polygon->GetCalculatedData();
       if (!fill || fill->IsTerminator() || polygon->pour != ppSolid)
         return;
       ClipperLib::Paths rings;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+class cPourBatch;
 class oAny;
 class oBoard;
 class oDrawing;
@@ -49,8 +50,9 @@ public:
   const std::vector<cGerberX2LayerConfig>& GetLayerConfigs() const { return layerConfigs; }
 
 private:
-  // Begins the areas of the signals' pours for the devices that will draw them.
-  void BeginPourAreas();
+  // Begins the areas of the signals' pours for the devices that will draw them; while
+  // the pours' batch finishes, those of the fills it has stored alone.
+  void BeginPourAreas(const cPourBatch* finishing = nullptr);
   // Which objects a walk draws.
   enum class tWalkPart { Whole, AllButPours, PoursOnly };
   void Draw(tWalkPart part);

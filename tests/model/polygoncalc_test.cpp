@@ -734,6 +734,47 @@ TEST_F(BoardPour, WorkWhilePoursComputeRunsOnceWhileTheHelpersPour)
   SetPourThreadCount(threadsBefore);
 }
 
+// The work handed to the calculation finds the fills the helpers have finished stored
+// already, and the batch says which: a batch of two threads has every pour but the last
+// one finished once all are queued. A fill it calls stored is the one the polygon keeps;
+// a polygon it does not still shows its outline.
+TEST_F(BoardPour, WorkWhilePoursComputeFindsTheFinishedFillsStored)
+{
+  const int threadsBefore = GetPourThreadCount();
+  constexpr int threads = 2;
+  const std::vector<QString> names{"A", "B", "C", "D", "E"};
+  QString text;
+  for (size_t i = 0; i < names.size(); ++i)
+    text += Signal(names[i], SquarePolygon(0, 10 * int(i), 5, 10 * int(i) + 5, 1, ""));
+  Load(text);
+  SetPourThreadCount(threads);
+  std::vector<const cContour*> seen(names.size(), nullptr);
+  std::vector<char> stored(names.size(), 0);
+  bool ran = false;
+  cWhilePoursCompute piece([&] {
+    ran = true;
+    const cPourBatch* batch = cPourBatch::Current();
+    ASSERT_NE(batch, nullptr);
+    for (size_t i = 0; i < names.size(); ++i) {
+      const oPolygon* polygon = board.Polygon(names[i]);
+      seen[i] = polygon->GetCalculatedData();
+      stored[i] = batch->HasStored(polygon);
+    }
+  });
+  EXPECT_TRUE(Run());
+  SetPourThreadCount(threadsBefore);
+  ASSERT_TRUE(ran);
+  int storedCount = 0;
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(names[i].toStdString());
+    const oPolygon* polygon = board.Polygon(names[i]);
+    ExpectSoundFill(polygon);
+    EXPECT_EQ(seen[i] == polygon->GetCalculatedData(), stored[i] != 0);
+    storedCount += stored[i];
+  }
+  EXPECT_GE(storedCount, int(names.size()) - threads + 1);
+}
+
 // A pour batch that another thread finishes (a check's, an editor's) leaves the work
 // made on this one alone: it runs where it was made.
 TEST_F(BoardPour, WorkWhilePoursComputeIsLeftToTheThreadThatMadeIt)
