@@ -44,7 +44,14 @@ extern \"C\" int LLVMFuzzerTestOneInput(const uint8_t*, size_t) { return 0; }" K
                         "-DCMAKE_CXX_COMPILER=clang++ (scripts/install-deps.sh --fuzz installs it)")
   endif()
   # Undefined behaviour ends the run, so that libFuzzer keeps the input.
-  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # The coverage that guides libFuzzer to new inputs. A folder that only replays kept
+  # inputs (scripts/fuzz-replay.sh) needs none of it: there the sanitizers alone judge an
+  # input, and the instrumentation of every branch and comparison costs about a quarter
+  # of the compiler's time under the sanitizers.
+  if(KELVO_FUZZ_COVERAGE)
+    add_compile_options(-fsanitize=fuzzer-no-link)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 

@@ -15,7 +15,7 @@ if [[ "${1:-}" == "--build-only" ]]; then
   shift
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
-build_dir=${KELVO_FUZZ_BUILD_DIR:-$root/build-fuzz}
+build_dir=${KELVO_FUZZ_BUILD_DIR:-$root/build-fuzz-replay}
 jobs=${KELVO_JOBS:-$(nproc)}
 corpus=$root/tests/fuzz/corpus
 
@@ -25,10 +25,13 @@ fi
 # A replay runs each input once, so the folder it makes is built without optimisation:
 # under the sanitizers clang's optimiser costs the build far more than the replay gains
 # (on two cores 193 s and 48 s for build and replay, against 434 s and 29 s optimised).
-# A folder configured by hand for fuzzing keeps its own flags.
+# Nor is it instrumented for coverage, which only guides a fuzzer to new inputs: its
+# programs do not fuzz, which is why the folder is not the build-fuzz a fuzzer uses
+# (tests/fuzz/README.md). A folder given by KELVO_FUZZ_BUILD_DIR and configured by hand
+# keeps its own flags.
 if [[ ! -f "$build_dir/build.ninja" ]]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DKELVO_FUZZ=ON \
-        -DCMAKE_CXX_FLAGS_CHECK=-O0 >/dev/null
+        -DKELVO_FUZZ_COVERAGE=OFF -DCMAKE_CXX_FLAGS_CHECK=-O0 >/dev/null
 fi
 
 targets=("$@")

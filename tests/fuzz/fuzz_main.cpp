@@ -1,5 +1,5 @@
-// The libFuzzer program of one fuzz target, the one named by KELVO_FUZZ_TARGET when it
-// was built (see README.md). Not part of the test programs.
+// The libFuzzer program of one fuzz target, the one named by kFuzzTargetName (see
+// README.md). Not part of the test programs.
 #include "fuzz_targets.h"
 #include "messages.h"
 
@@ -9,6 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+
+// Defined by a unit of each program's own, so that this one is compiled once for all of
+// them: under the sanitizers each copy took longer than the program's link.
+extern const char kFuzzTargetName[];
 
 namespace {
 const tFuzzTarget* target = nullptr;
@@ -36,9 +40,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     return int(mbOk);
   });
-  target = FindFuzzTarget(KELVO_FUZZ_TARGET);
+  target = FindFuzzTarget(kFuzzTargetName);
   if (!target) {
-    std::fprintf(stderr, "no fuzz target %s\n", KELVO_FUZZ_TARGET);
+    std::fprintf(stderr, "no fuzz target %s\n", kFuzzTargetName);
     std::exit(2);
   }
   // What is made once, on first use, is made before the first input.
