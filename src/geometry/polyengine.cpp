@@ -13,6 +13,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KELVO_ENGINE_WIDE_LANES 1
+#endif
 
 namespace polygon_engine {
 
@@ -751,6 +755,8 @@ cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed
     const int32_t end = RingPointsEnd(c);
     cEngineRing* ring = ringPool.New();
     cEngineNode* last = nullptr;
+    // Reversed: the node of the first point, which the ring's last node leads to.
+    cEngineNode* tail = nullptr;
     int32_t minX = std::numeric_limits<int32_t>::max(), minY = minX;
     int32_t maxX = std::numeric_limits<int32_t>::min(), maxY = maxX;
     for (int32_t i = 0; i < end; ++i) {
@@ -764,18 +770,25 @@ cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed
       cEngineNode* node = nodePool.New();
       node->x = p.x;
       node->y = p.y;
-      if (last)
-        last->next = node;
-      else
+      if (reversed) {
+        // Each node goes before the ones so far, and the last point leads: the ring a
+        // reversal of the points in order would give, without a second walk.
+        if (last)
+          node->next = ring->first;
+        else
+          tail = node;
         ring->first = node;
+      } else if (last) {
+        last->next = node;
+      } else {
+        ring->first = node;
+      }
       last = node;
     }
-    if (last)
+    if (reversed && tail)
+      tail->next = ring->first;
+    else if (last)
       last->next = ring->first;
-    if (reversed && ring->first) {
-      ReverseRing(ring);
-      ring->first = ring->first->next;  // the last point leads
-    }
     if (pointBoxes) {
       ring->minX = minX;
       ring->minY = minY;
@@ -1281,6 +1294,59 @@ void cPolygonEngine::Subtract(const cContour* shapes)
 // answers for every node within it exactly as the nodes' own tests would.
 namespace polygon_engine {
 
+#ifdef KELVO_ENGINE_WIDE_LANES
+// The box tests of SortOutBoxByLines four lines at a time, in the wide registers where the
+// processor has them, with the same operations in the same order on each line, so the
+// same bits: a pour's shapes have dozens of edges and its queries meet many rings. The
+// lanes hold a multiple of four lines. Bits 0 to 3 of the answer: unsure, undecided,
+// outside, inside.
+__attribute__((target("avx2"))) unsigned LaneFlagsWide(const double* axs, const double* ays, const double* exs,
+                                                       const double* eys, size_t count, double minX, double minY,
+                                                       double maxX, double maxY)
+{
+  const __m256d zero = _mm256_setzero_pd(), ones = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
+  const __m256d noSign = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffll));
+  const __m256d scale = _mm256_set1_pd(0x1p-50), least = _mm256_set1_pd(0x1p-960);
+  const __m256d boxMinX = _mm256_set1_pd(minX), boxMinY = _mm256_set1_pd(minY);
+  const __m256d boxMaxX = _mm256_set1_pd(maxX), boxMaxY = _mm256_set1_pd(maxY);
+  __m256d unsureLanes = zero, undecidedLanes = zero, outsideLanes = zero, insideLanes = zero;
+  for (size_t k = 0; k < count; k += 4) {
+    const __m256d ex = _mm256_loadu_pd(exs + k), ey = _mm256_loadu_pd(eys + k);
+    const __m256d ax = _mm256_loadu_pd(axs + k), ay = _mm256_loadu_pd(ays + k);
+    const __m256d upX = _mm256_cmp_pd(ey, zero, _CMP_GT_OS), upY = _mm256_cmp_pd(ex, zero, _CMP_GT_OS);
+    const __m256d highX = _mm256_blendv_pd(boxMaxX, boxMinX, upX);
+    const __m256d highY = _mm256_blendv_pd(boxMinY, boxMaxY, upY);
+    const __m256d lowX = _mm256_blendv_pd(boxMinX, boxMaxX, upX);
+    const __m256d lowY = _mm256_blendv_pd(boxMaxY, boxMinY, upY);
+    const __m256d ph = _mm256_mul_pd(ex, _mm256_sub_pd(highY, ay)), qh = _mm256_mul_pd(ey, _mm256_sub_pd(highX, ax));
+    const __m256d pl = _mm256_mul_pd(ex, _mm256_sub_pd(lowY, ay)), ql = _mm256_mul_pd(ey, _mm256_sub_pd(lowX, ax));
+    const __m256d dh = _mm256_sub_pd(ph, qh), dl = _mm256_sub_pd(pl, ql);
+    const __m256d boundHigh = _mm256_max_pd(
+      _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(ph, noSign), _mm256_and_pd(qh, noSign)), scale), least);
+    const __m256d boundLow = _mm256_max_pd(
+      _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(pl, noSign), _mm256_and_pd(ql, noSign)), scale), least);
+    const __m256d notSureHigh = _mm256_cmp_pd(_mm256_and_pd(dh, noSign), boundHigh, _CMP_NGT_US);
+    const __m256d notSureLow = _mm256_cmp_pd(_mm256_and_pd(dl, noSign), boundLow, _CMP_NGT_US);
+    const __m256d out = _mm256_cmp_pd(dh, zero, _CMP_LT_OS), in = _mm256_cmp_pd(dl, zero, _CMP_GT_OS);
+    unsureLanes = _mm256_or_pd(unsureLanes, _mm256_or_pd(notSureHigh, _mm256_andnot_pd(out, notSureLow)));
+    undecidedLanes = _mm256_or_pd(undecidedLanes, _mm256_andnot_pd(_mm256_or_pd(out, in), ones));
+    outsideLanes = _mm256_or_pd(outsideLanes, out);
+    insideLanes = _mm256_or_pd(insideLanes, _mm256_andnot_pd(out, in));
+  }
+  return unsigned(_mm256_movemask_pd(unsureLanes) != 0) | unsigned(_mm256_movemask_pd(undecidedLanes) != 0) << 1 |
+         unsigned(_mm256_movemask_pd(outsideLanes) != 0) << 2 | unsigned(_mm256_movemask_pd(insideLanes) != 0) << 3;
+}
+
+bool WideLanesAvailable()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+// Asked once, as the library loads, not on each of the many calls.
+const bool kWideLanes = WideLanesAvailable();
+#endif
+
 // Inlined where the index's queries sort out the rings they meet, many to a shape. The
 // lanes hold the same lines as edgeLines, a list per coordinate, so that the tests of
 // several lines run side by side.
@@ -1301,7 +1367,17 @@ inline int SortOutBoxByLines(const tLines& edgeLines, const tLanes& lanes, doubl
     const double* const exs = lanes.ex.data();
     const double* const eys = lanes.ey.data();
     bool unsure, undecided, outside, inside;
+#ifdef KELVO_ENGINE_WIDE_LANES
+    if (kWideLanes) {
+      const unsigned flags = LaneFlagsWide(axs, ays, exs, eys, count, minX, minY, maxX, maxY);
+      unsure = flags & 1;
+      undecided = flags & 2;
+      outside = flags & 4;
+      inside = flags & 8;
+    } else
+#endif
 #ifdef __SSE2__
+    {
     // Two lines at a time, with the same operations as one at a time below, so the same
     // bits; the lanes hold an even number of lines.
     const __m128d zero = _mm_setzero_pd(), ones = _mm_castsi128_pd(_mm_set1_epi32(-1));
@@ -1337,7 +1413,9 @@ inline int SortOutBoxByLines(const tLines& edgeLines, const tLanes& lanes, doubl
     undecided = _mm_movemask_pd(undecidedLanes) != 0;
     outside = _mm_movemask_pd(outsideLanes) != 0;
     inside = _mm_movemask_pd(insideLanes) != 0;
+    }
 #else
+    {
     unsure = undecided = outside = inside = false;
     for (size_t k = 0; k < count; ++k) {
       const double ex = exs[k], ey = eys[k];
@@ -1354,6 +1432,7 @@ inline int SortOutBoxByLines(const tLines& edgeLines, const tLanes& lanes, doubl
       undecided |= !out & !in;
       outside |= out;
       inside |= !out & in;
+    }
     }
 #endif
     if (!unsure) {
@@ -1412,13 +1491,23 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
       edgeLines.push_back({a->x, a->y, b->x - a->x, b->y - a->y});
       edgeLanes.Add(edgeLines.back());
     }
-    // The box tests take two lines at a time; a line twice tells what it tells once.
-    if (cornerCount % 2)
+    // The box tests take up to four lines at a time; a line twice tells what it tells once.
+    while (edgeLanes.ax.size() % 4)
       edgeLanes.Add(edgeLines.back());
     // Clear rings keep their state: indexed rings are untouched between subtractions,
     // and only the list's rebuild reads the state of a ring it keeps.
-    for (const tKeyedRing& keyed : RingsTouching(shape))
-      AddNearRing(keyed.ring, shape, margin, keyed.key);
+    // The rings lie apart at random, and each is read from its record and its first
+    // node on: both are fetched a few rings ahead, while the walks of the rings before
+    // them go on, rather than waited for one after the other.
+    const std::vector<tKeyedRing>& near = RingsTouching(shape);
+    const size_t count = near.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + 4 < count)
+        __builtin_prefetch(near[i + 4].ring);
+      if (i + 2 < count)
+        __builtin_prefetch(near[i + 2].ring->first);
+      AddNearRing(near[i].ring, shape, margin, near[i].key);
+    }
     return !nearRings.empty() || !clearNear.empty();
   }
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
@@ -1616,9 +1705,8 @@ double ContactTolerance(const cEngineRing* shape)
 // on an edge of the shape, within what the rounding of the side tests and of the
 // intersections cannot tell apart from a contact. Covers a corner on a corner, a corner
 // on an edge and edges overlapping along a line.
-bool cPolygonEngine::MeetsNearRingsAtContact(const cEngineRing* shape) const
+bool cPolygonEngine::MeetsNearRingsAtContact(double tolerance) const
 {
-  const double tolerance = ContactTolerance(shape);
   const size_t cornerCount = corners.size();
   for (const size_t walked : walkedNear) {
     const tNearRing& near = nearRings[walked];
@@ -1654,7 +1742,9 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape, bool cornersListed)
   double growth = 4 * tolerance;
   exactCorners.clear();
   grownCuts.clear();
-  for (int attempt = 0; attempt < 16 && nearAny && MeetsNearRingsAtContact(shape); ++attempt) {
+  // The shape's own tolerance until it grows.
+  double contactTolerance = tolerance;
+  for (int attempt = 0; attempt < 16 && nearAny && MeetsNearRingsAtContact(contactTolerance); ++attempt) {
     // Clear rings kept theirs.
     for (const size_t walked : walkedNear)
       nearRings[walked].ring->state = cEngineRing::Untouched;
@@ -1667,6 +1757,7 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape, bool cornersListed)
     ComputeBox(shape);
     NodesOf(shape, corners);
     nearAny = FindNearRings(shape);
+    contactTolerance = ContactTolerance(shape);
   }
   if (!nearAny) {
     // Nothing near: the shape may still lie inside the set as a new hole.
@@ -2459,6 +2550,9 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
     }
   for (size_t i = 0; i < gathered; ++i) {
     const uint32_t keyId = candidates[i];
+    // The held records lie a cache line each, met at random: fetched a few ahead.
+    if (i + 8 < gathered)
+      __builtin_prefetch(&held[candidates[i + 8]]);
     const tHeldRing& entry = held[keyId];
     // Left out before the sort: a ring none of whose edges reaches the box. Indexed
     // rings have nodes; only those whose box reaches over a corner of the shape's are
@@ -2890,11 +2984,16 @@ cContour* cPolygonEngine::TakeResult(bool keepUnmarked, int32_t hatchStep, int32
         flags = 3;
       c->count = 0;
       c->flags = flags;
-      const cEngineNode* node = ring->first;
+      // The nodes go back to the pool as they are copied: one walk of them, not two.
+      cEngineNode* const first = ring->first;
+      cEngineNode* node = first;
       do {
+        cEngineNode* const next = node->next;
         c->AddPoint(int32_t(node->x), int32_t(node->y));
-        node = node->next;
-      } while (node != ring->first);
+        nodePool.Free(node);
+        node = next;
+      } while (node != first);
+      ring->first = nullptr;
       cContour* next = c->Close(-1);
       if (next == c)
         c->flags = 0;

@@ -294,7 +294,8 @@ private:
   // DisplaceCorners without the library's trigonometry, where that gives the same bits;
   // false, with the shape as it was, elsewhere.
   bool DisplaceCornersQuickly(cEngineRing* shape, double amount);
-  bool MeetsNearRingsAtContact(const cEngineRing* shape) const;
+  // With ContactTolerance of the shape whose corners are listed.
+  bool MeetsNearRingsAtContact(double tolerance) const;
   void PutBackGrownShape(double tolerance);
   bool Validate(cEngineRing* ring);
   void Rebuild(bool& passedIntoShape);
