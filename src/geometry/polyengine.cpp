@@ -1171,6 +1171,66 @@ bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
   double* move = jitterWork.data() + n;
   double* normal = move + 2 * n;
   bool byNormals = true;
+#ifdef __SSE2__
+  // EdgeNormal and CornerMoveByNormals for two edges and two corners at a time, with the
+  // same correctly rounded operations, so the same bits: the roots and quotients of a
+  // shape's corners are most of its displacement. Every edge and corner is computed, and
+  // whether all of them could be is told at the end.
+  {
+    // The edges' vectors into the moves' place, which the corners fill only afterwards.
+    double* edge = move;
+    for (size_t i = 0; i < n; ++i) {
+      const cEngineNode* from = corners[i];
+      const cEngineNode* to = corners[After(i, n)];
+      edge[2 * i] = to->x - from->x;
+      edge[2 * i + 1] = to->y - from->y;
+    }
+    const __m128d sign = _mm_set1_pd(-0.0), one = _mm_set1_pd(1.0);
+    const __m128d tiny = _mm_set1_pd(0x1p-900), huge = _mm_set1_pd(0x1p900);
+    const __m128d least = _mm_set1_pd(kQuickCornerLeast * kQuickCornerLeast), amounts = _mm_set1_pd(amount);
+    __m128d valid = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+      const __m128d a = _mm_loadu_pd(edge + 2 * i), b = _mm_loadu_pd(edge + 2 * i + 2);
+      const __m128d x = _mm_unpacklo_pd(a, b), y = _mm_unpackhi_pd(a, b);
+      const __m128d length2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+      valid = _mm_and_pd(valid, _mm_and_pd(_mm_cmpgt_pd(length2, tiny), _mm_cmplt_pd(length2, huge)));
+      const __m128d scale = _mm_div_pd(one, _mm_sqrt_pd(length2));
+      const __m128d normalX = _mm_mul_pd(y, scale), normalY = _mm_xor_pd(_mm_mul_pd(x, scale), sign);
+      _mm_storeu_pd(normal + 2 * i, _mm_unpacklo_pd(normalX, normalY));
+      _mm_storeu_pd(normal + 2 * i + 2, _mm_unpackhi_pd(normalX, normalY));
+    }
+    byNormals = _mm_movemask_pd(valid) == 3;
+    for (; i < n && byNormals; ++i)
+      byNormals = EdgeNormal(edge[2 * i], edge[2 * i + 1], normal[2 * i], normal[2 * i + 1]);
+    if (byNormals) {
+      valid = _mm_castsi128_pd(_mm_set1_epi32(-1));
+      // Corner i takes the normals of edges i - 1 and i; corner 0 the last edge's.
+      i = 0;
+      if (n >= 2) {
+        byNormals = CornerMoveByNormals(normal[2 * (n - 1)], normal[2 * (n - 1) + 1], normal[0], normal[1], amount,
+                                        move[0], move[1]);
+        i = 1;
+      }
+      for (; i + 2 <= n && byNormals; i += 2) {
+        const __m128d inA = _mm_loadu_pd(normal + 2 * (i - 1)), inB = _mm_loadu_pd(normal + 2 * i);
+        const __m128d outB = _mm_loadu_pd(normal + 2 * (i + 1));
+        const __m128d sx = _mm_add_pd(_mm_unpacklo_pd(inA, inB), _mm_unpacklo_pd(inB, outB));
+        const __m128d sy = _mm_add_pd(_mm_unpackhi_pd(inA, inB), _mm_unpackhi_pd(inB, outB));
+        const __m128d length2 = _mm_add_pd(_mm_mul_pd(sx, sx), _mm_mul_pd(sy, sy));
+        valid = _mm_and_pd(valid, _mm_cmpge_pd(length2, least));
+        const __m128d scale = _mm_div_pd(amounts, _mm_sqrt_pd(length2));
+        const __m128d moveX = _mm_mul_pd(sx, scale), moveY = _mm_mul_pd(sy, scale);
+        _mm_storeu_pd(move + 2 * i, _mm_unpacklo_pd(moveX, moveY));
+        _mm_storeu_pd(move + 2 * i + 2, _mm_unpackhi_pd(moveX, moveY));
+      }
+      byNormals = byNormals && _mm_movemask_pd(valid) == 3;
+      for (; i < n && byNormals; ++i)
+        byNormals = CornerMoveByNormals(normal[2 * (i - 1)], normal[2 * (i - 1) + 1], normal[2 * i],
+                                        normal[2 * i + 1], amount, move[2 * i], move[2 * i + 1]);
+    }
+  }
+#else
   for (size_t i = 0; i < n && byNormals; ++i) {
     const cEngineNode* from = corners[i];
     const cEngineNode* to = corners[After(i, n)];
@@ -1181,6 +1241,7 @@ bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
     byNormals = CornerMoveByNormals(normal[2 * in], normal[2 * in + 1], normal[2 * i], normal[2 * i + 1], amount,
                                     move[2 * i], move[2 * i + 1]);
   }
+#endif
   if (!byNormals) {
     // A corner that turns nearly back: its normals nearly cancel, and the headings
     // answer instead.
@@ -1344,7 +1405,8 @@ bool WideLanesAvailable()
 }
 
 // Asked once, as the library loads, not on each of the many calls.
-const bool kWideLanes = WideLanesAvailable();
+const bool kWideLanesAvailable = WideLanesAvailable();
+bool gWideLanes = kWideLanesAvailable;
 #endif
 
 // Inlined where the index's queries sort out the rings they meet, many to a shape. The
@@ -1368,7 +1430,7 @@ inline int SortOutBoxByLines(const tLines& edgeLines, const tLanes& lanes, doubl
     const double* const eys = lanes.ey.data();
     bool unsure, undecided, outside, inside;
 #ifdef KELVO_ENGINE_WIDE_LANES
-    if (kWideLanes) {
+    if (gWideLanes) {
       const unsigned flags = LaneFlagsWide(axs, ays, exs, eys, count, minX, minY, maxX, maxY);
       unsure = flags & 1;
       undecided = flags & 2;
@@ -1466,6 +1528,17 @@ inline int SortOutBoxByLines(const tLines& edgeLines, const tLanes& lanes, doubl
 int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double maxY, bool chunked) const
 {
   return SortOutBoxByLines(edgeLines, edgeLanes, minX, minY, maxX, maxY, chunked);
+}
+
+bool cPolygonEngine::SetWideLaneUse(bool on)
+{
+#ifdef KELVO_ENGINE_WIDE_LANES
+  gWideLanes = on && kWideLanesAvailable;
+  return gWideLanes;
+#else
+  (void)on;
+  return false;
+#endif
 }
 
 bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
@@ -1705,9 +1778,16 @@ double ContactTolerance(const cEngineRing* shape)
 // on an edge of the shape, within what the rounding of the side tests and of the
 // intersections cannot tell apart from a contact. Covers a corner on a corner, a corner
 // on an edge and edges overlapping along a line.
-bool cPolygonEngine::MeetsNearRingsAtContact(double tolerance) const
+bool cPolygonEngine::MeetsNearRingsAtContact(const cEngineRing* shape, double tolerance) const
 {
   const size_t cornerCount = corners.size();
+  // Every corner lies in the shape's box, the box of its nodes. A node beyond that box
+  // grown by the tolerance lies beyond every shape edge's box grown so, and an edge whose
+  // grown box misses the shape's holds no corner: rounding keeps those comparisons as
+  // they are, so NearSegment would answer false for each corner. Most of the edges a
+  // shape cuts begin outside it.
+  const double lowX = shape->minX - tolerance, highX = shape->maxX + tolerance;
+  const double lowY = shape->minY - tolerance, highY = shape->maxY + tolerance;
   for (const size_t walked : walkedNear) {
     const tNearRing& near = nearRings[walked];
     cEngineNode* const* nodes = &nearNodes[near.nodes];
@@ -1715,11 +1795,26 @@ bool cPolygonEngine::MeetsNearRingsAtContact(double tolerance) const
     for (size_t k = 0; k < near.activeCount; ++k) {
       const cEngineNode* p = nodes[edges[k]];
       const cEngineNode* c = nodes[After(edges[k], near.count)];
-      for (size_t e = 0; e < cornerCount; ++e) {
-        const cEngineNode* a = corners[e];
-        const cEngineNode* b = corners[After(e, cornerCount)];
-        if (NearSegment(p, a, b, tolerance) || NearSegment(a, p, c, tolerance))
-          return true;
+      const bool pointNear = !(p->x < lowX || p->x > highX || p->y < lowY || p->y > highY);
+      const bool edgeNear = !(std::max(p->x, c->x) + tolerance < shape->minX ||
+                              std::min(p->x, c->x) - tolerance > shape->maxX ||
+                              std::max(p->y, c->y) + tolerance < shape->minY ||
+                              std::min(p->y, c->y) - tolerance > shape->maxY);
+      if (pointNear && edgeNear) {
+        for (size_t e = 0; e < cornerCount; ++e) {
+          const cEngineNode* a = corners[e];
+          const cEngineNode* b = corners[After(e, cornerCount)];
+          if (NearSegment(p, a, b, tolerance) || NearSegment(a, p, c, tolerance))
+            return true;
+        }
+      } else if (edgeNear) {
+        for (size_t e = 0; e < cornerCount; ++e)
+          if (NearSegment(corners[e], p, c, tolerance))
+            return true;
+      } else if (pointNear) {
+        for (size_t e = 0; e < cornerCount; ++e)
+          if (NearSegment(p, corners[e], corners[After(e, cornerCount)], tolerance))
+            return true;
       }
     }
   }
@@ -1744,7 +1839,7 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape, bool cornersListed)
   grownCuts.clear();
   // The shape's own tolerance until it grows.
   double contactTolerance = tolerance;
-  for (int attempt = 0; attempt < 16 && nearAny && MeetsNearRingsAtContact(contactTolerance); ++attempt) {
+  for (int attempt = 0; attempt < 16 && nearAny && MeetsNearRingsAtContact(shape, contactTolerance); ++attempt) {
     // Clear rings kept theirs.
     for (const size_t walked : walkedNear)
       nearRings[walked].ring->state = cEngineRing::Untouched;
