@@ -13,6 +13,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KELVO_ENGINE_WIDE_LANES 1
+#endif
 
 namespace polygon_engine {
 
@@ -751,6 +755,8 @@ cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed
     const int32_t end = RingPointsEnd(c);
     cEngineRing* ring = ringPool.New();
     cEngineNode* last = nullptr;
+    // Reversed: the node of the first point, which the ring's last node leads to.
+    cEngineNode* tail = nullptr;
     int32_t minX = std::numeric_limits<int32_t>::max(), minY = minX;
     int32_t maxX = std::numeric_limits<int32_t>::min(), maxY = maxX;
     for (int32_t i = 0; i < end; ++i) {
@@ -764,18 +770,25 @@ cEngineRing* cPolygonEngine::ContoursToRings(const cContour* list, bool reversed
       cEngineNode* node = nodePool.New();
       node->x = p.x;
       node->y = p.y;
-      if (last)
-        last->next = node;
-      else
+      if (reversed) {
+        // Each node goes before the ones so far, and the last point leads: the ring a
+        // reversal of the points in order would give, without a second walk.
+        if (last)
+          node->next = ring->first;
+        else
+          tail = node;
         ring->first = node;
+      } else if (last) {
+        last->next = node;
+      } else {
+        ring->first = node;
+      }
       last = node;
     }
-    if (last)
+    if (reversed && tail)
+      tail->next = ring->first;
+    else if (last)
       last->next = ring->first;
-    if (reversed && ring->first) {
-      ReverseRing(ring);
-      ring->first = ring->first->next;  // the last point leads
-    }
     if (pointBoxes) {
       ring->minX = minX;
       ring->minY = minY;
@@ -1158,6 +1171,66 @@ bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
   double* move = jitterWork.data() + n;
   double* normal = move + 2 * n;
   bool byNormals = true;
+#ifdef __SSE2__
+  // EdgeNormal and CornerMoveByNormals for two edges and two corners at a time, with the
+  // same correctly rounded operations, so the same bits: the roots and quotients of a
+  // shape's corners are most of its displacement. Every edge and corner is computed, and
+  // whether all of them could be is told at the end.
+  {
+    // The edges' vectors into the moves' place, which the corners fill only afterwards.
+    double* edge = move;
+    for (size_t i = 0; i < n; ++i) {
+      const cEngineNode* from = corners[i];
+      const cEngineNode* to = corners[After(i, n)];
+      edge[2 * i] = to->x - from->x;
+      edge[2 * i + 1] = to->y - from->y;
+    }
+    const __m128d sign = _mm_set1_pd(-0.0), one = _mm_set1_pd(1.0);
+    const __m128d tiny = _mm_set1_pd(0x1p-900), huge = _mm_set1_pd(0x1p900);
+    const __m128d least = _mm_set1_pd(kQuickCornerLeast * kQuickCornerLeast), amounts = _mm_set1_pd(amount);
+    __m128d valid = _mm_castsi128_pd(_mm_set1_epi32(-1));
+    size_t i = 0;
+    for (; i + 2 <= n; i += 2) {
+      const __m128d a = _mm_loadu_pd(edge + 2 * i), b = _mm_loadu_pd(edge + 2 * i + 2);
+      const __m128d x = _mm_unpacklo_pd(a, b), y = _mm_unpackhi_pd(a, b);
+      const __m128d length2 = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+      valid = _mm_and_pd(valid, _mm_and_pd(_mm_cmpgt_pd(length2, tiny), _mm_cmplt_pd(length2, huge)));
+      const __m128d scale = _mm_div_pd(one, _mm_sqrt_pd(length2));
+      const __m128d normalX = _mm_mul_pd(y, scale), normalY = _mm_xor_pd(_mm_mul_pd(x, scale), sign);
+      _mm_storeu_pd(normal + 2 * i, _mm_unpacklo_pd(normalX, normalY));
+      _mm_storeu_pd(normal + 2 * i + 2, _mm_unpackhi_pd(normalX, normalY));
+    }
+    byNormals = _mm_movemask_pd(valid) == 3;
+    for (; i < n && byNormals; ++i)
+      byNormals = EdgeNormal(edge[2 * i], edge[2 * i + 1], normal[2 * i], normal[2 * i + 1]);
+    if (byNormals) {
+      valid = _mm_castsi128_pd(_mm_set1_epi32(-1));
+      // Corner i takes the normals of edges i - 1 and i; corner 0 the last edge's.
+      i = 0;
+      if (n >= 2) {
+        byNormals = CornerMoveByNormals(normal[2 * (n - 1)], normal[2 * (n - 1) + 1], normal[0], normal[1], amount,
+                                        move[0], move[1]);
+        i = 1;
+      }
+      for (; i + 2 <= n && byNormals; i += 2) {
+        const __m128d inA = _mm_loadu_pd(normal + 2 * (i - 1)), inB = _mm_loadu_pd(normal + 2 * i);
+        const __m128d outB = _mm_loadu_pd(normal + 2 * (i + 1));
+        const __m128d sx = _mm_add_pd(_mm_unpacklo_pd(inA, inB), _mm_unpacklo_pd(inB, outB));
+        const __m128d sy = _mm_add_pd(_mm_unpackhi_pd(inA, inB), _mm_unpackhi_pd(inB, outB));
+        const __m128d length2 = _mm_add_pd(_mm_mul_pd(sx, sx), _mm_mul_pd(sy, sy));
+        valid = _mm_and_pd(valid, _mm_cmpge_pd(length2, least));
+        const __m128d scale = _mm_div_pd(amounts, _mm_sqrt_pd(length2));
+        const __m128d moveX = _mm_mul_pd(sx, scale), moveY = _mm_mul_pd(sy, scale);
+        _mm_storeu_pd(move + 2 * i, _mm_unpacklo_pd(moveX, moveY));
+        _mm_storeu_pd(move + 2 * i + 2, _mm_unpackhi_pd(moveX, moveY));
+      }
+      byNormals = byNormals && _mm_movemask_pd(valid) == 3;
+      for (; i < n && byNormals; ++i)
+        byNormals = CornerMoveByNormals(normal[2 * (i - 1)], normal[2 * (i - 1) + 1], normal[2 * i],
+                                        normal[2 * i + 1], amount, move[2 * i], move[2 * i + 1]);
+    }
+  }
+#else
   for (size_t i = 0; i < n && byNormals; ++i) {
     const cEngineNode* from = corners[i];
     const cEngineNode* to = corners[After(i, n)];
@@ -1168,6 +1241,7 @@ bool cPolygonEngine::DisplaceCornersQuickly(cEngineRing* shape, double amount)
     byNormals = CornerMoveByNormals(normal[2 * in], normal[2 * in + 1], normal[2 * i], normal[2 * i + 1], amount,
                                     move[2 * i], move[2 * i + 1]);
   }
+#endif
   if (!byNormals) {
     // A corner that turns nearly back: its normals nearly cancel, and the headings
     // answer instead.
@@ -1281,6 +1355,60 @@ void cPolygonEngine::Subtract(const cContour* shapes)
 // answers for every node within it exactly as the nodes' own tests would.
 namespace polygon_engine {
 
+#ifdef KELVO_ENGINE_WIDE_LANES
+// The box tests of SortOutBoxByLines four lines at a time, in the wide registers where the
+// processor has them, with the same operations in the same order on each line, so the
+// same bits: a pour's shapes have dozens of edges and its queries meet many rings. The
+// lanes hold a multiple of four lines. Bits 0 to 3 of the answer: unsure, undecided,
+// outside, inside.
+__attribute__((target("avx2"))) unsigned LaneFlagsWide(const double* axs, const double* ays, const double* exs,
+                                                       const double* eys, size_t count, double minX, double minY,
+                                                       double maxX, double maxY)
+{
+  const __m256d zero = _mm256_setzero_pd(), ones = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
+  const __m256d noSign = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffll));
+  const __m256d scale = _mm256_set1_pd(0x1p-50), least = _mm256_set1_pd(0x1p-960);
+  const __m256d boxMinX = _mm256_set1_pd(minX), boxMinY = _mm256_set1_pd(minY);
+  const __m256d boxMaxX = _mm256_set1_pd(maxX), boxMaxY = _mm256_set1_pd(maxY);
+  __m256d unsureLanes = zero, undecidedLanes = zero, outsideLanes = zero, insideLanes = zero;
+  for (size_t k = 0; k < count; k += 4) {
+    const __m256d ex = _mm256_loadu_pd(exs + k), ey = _mm256_loadu_pd(eys + k);
+    const __m256d ax = _mm256_loadu_pd(axs + k), ay = _mm256_loadu_pd(ays + k);
+    const __m256d upX = _mm256_cmp_pd(ey, zero, _CMP_GT_OS), upY = _mm256_cmp_pd(ex, zero, _CMP_GT_OS);
+    const __m256d highX = _mm256_blendv_pd(boxMaxX, boxMinX, upX);
+    const __m256d highY = _mm256_blendv_pd(boxMinY, boxMaxY, upY);
+    const __m256d lowX = _mm256_blendv_pd(boxMinX, boxMaxX, upX);
+    const __m256d lowY = _mm256_blendv_pd(boxMaxY, boxMinY, upY);
+    const __m256d ph = _mm256_mul_pd(ex, _mm256_sub_pd(highY, ay)), qh = _mm256_mul_pd(ey, _mm256_sub_pd(highX, ax));
+    const __m256d pl = _mm256_mul_pd(ex, _mm256_sub_pd(lowY, ay)), ql = _mm256_mul_pd(ey, _mm256_sub_pd(lowX, ax));
+    const __m256d dh = _mm256_sub_pd(ph, qh), dl = _mm256_sub_pd(pl, ql);
+    const __m256d boundHigh = _mm256_max_pd(
+      _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(ph, noSign), _mm256_and_pd(qh, noSign)), scale), least);
+    const __m256d boundLow = _mm256_max_pd(
+      _mm256_mul_pd(_mm256_add_pd(_mm256_and_pd(pl, noSign), _mm256_and_pd(ql, noSign)), scale), least);
+    const __m256d notSureHigh = _mm256_cmp_pd(_mm256_and_pd(dh, noSign), boundHigh, _CMP_NGT_US);
+    const __m256d notSureLow = _mm256_cmp_pd(_mm256_and_pd(dl, noSign), boundLow, _CMP_NGT_US);
+    const __m256d out = _mm256_cmp_pd(dh, zero, _CMP_LT_OS), in = _mm256_cmp_pd(dl, zero, _CMP_GT_OS);
+    unsureLanes = _mm256_or_pd(unsureLanes, _mm256_or_pd(notSureHigh, _mm256_andnot_pd(out, notSureLow)));
+    undecidedLanes = _mm256_or_pd(undecidedLanes, _mm256_andnot_pd(_mm256_or_pd(out, in), ones));
+    outsideLanes = _mm256_or_pd(outsideLanes, out);
+    insideLanes = _mm256_or_pd(insideLanes, _mm256_andnot_pd(out, in));
+  }
+  return unsigned(_mm256_movemask_pd(unsureLanes) != 0) | unsigned(_mm256_movemask_pd(undecidedLanes) != 0) << 1 |
+         unsigned(_mm256_movemask_pd(outsideLanes) != 0) << 2 | unsigned(_mm256_movemask_pd(insideLanes) != 0) << 3;
+}
+
+bool WideLanesAvailable()
+{
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2");
+}
+
+// Asked once, as the library loads, not on each of the many calls.
+const bool kWideLanesAvailable = WideLanesAvailable();
+bool gWideLanes = kWideLanesAvailable;
+#endif
+
 // Inlined where the index's queries sort out the rings they meet, many to a shape. The
 // lanes hold the same lines as edgeLines, a list per coordinate, so that the tests of
 // several lines run side by side.
@@ -1301,7 +1429,17 @@ inline int SortOutBoxByLines(const tLines& edgeLines, const tLanes& lanes, doubl
     const double* const exs = lanes.ex.data();
     const double* const eys = lanes.ey.data();
     bool unsure, undecided, outside, inside;
+#ifdef KELVO_ENGINE_WIDE_LANES
+    if (gWideLanes) {
+      const unsigned flags = LaneFlagsWide(axs, ays, exs, eys, count, minX, minY, maxX, maxY);
+      unsure = flags & 1;
+      undecided = flags & 2;
+      outside = flags & 4;
+      inside = flags & 8;
+    } else
+#endif
 #ifdef __SSE2__
+    {
     // Two lines at a time, with the same operations as one at a time below, so the same
     // bits; the lanes hold an even number of lines.
     const __m128d zero = _mm_setzero_pd(), ones = _mm_castsi128_pd(_mm_set1_epi32(-1));
@@ -1337,7 +1475,9 @@ inline int SortOutBoxByLines(const tLines& edgeLines, const tLanes& lanes, doubl
     undecided = _mm_movemask_pd(undecidedLanes) != 0;
     outside = _mm_movemask_pd(outsideLanes) != 0;
     inside = _mm_movemask_pd(insideLanes) != 0;
+    }
 #else
+    {
     unsure = undecided = outside = inside = false;
     for (size_t k = 0; k < count; ++k) {
       const double ex = exs[k], ey = eys[k];
@@ -1354,6 +1494,7 @@ inline int SortOutBoxByLines(const tLines& edgeLines, const tLanes& lanes, doubl
       undecided |= !out & !in;
       outside |= out;
       inside |= !out & in;
+    }
     }
 #endif
     if (!unsure) {
@@ -1389,6 +1530,17 @@ int cPolygonEngine::SortOutByBox(double minX, double minY, double maxX, double m
   return SortOutBoxByLines(edgeLines, edgeLanes, minX, minY, maxX, maxY, chunked);
 }
 
+bool cPolygonEngine::SetWideLaneUse(bool on)
+{
+#ifdef KELVO_ENGINE_WIDE_LANES
+  gWideLanes = on && kWideLanesAvailable;
+  return gWideLanes;
+#else
+  (void)on;
+  return false;
+#endif
+}
+
 bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
 {
   nearRings.clear();
@@ -1412,13 +1564,23 @@ bool cPolygonEngine::FindNearRings(const cEngineRing* shape)
       edgeLines.push_back({a->x, a->y, b->x - a->x, b->y - a->y});
       edgeLanes.Add(edgeLines.back());
     }
-    // The box tests take two lines at a time; a line twice tells what it tells once.
-    if (cornerCount % 2)
+    // The box tests take up to four lines at a time; a line twice tells what it tells once.
+    while (edgeLanes.ax.size() % 4)
       edgeLanes.Add(edgeLines.back());
     // Clear rings keep their state: indexed rings are untouched between subtractions,
     // and only the list's rebuild reads the state of a ring it keeps.
-    for (const tKeyedRing& keyed : RingsTouching(shape))
-      AddNearRing(keyed.ring, shape, margin, keyed.key);
+    // The rings lie apart at random, and each is read from its record and its first
+    // node on: both are fetched a few rings ahead, while the walks of the rings before
+    // them go on, rather than waited for one after the other.
+    const std::vector<tKeyedRing>& near = RingsTouching(shape);
+    const size_t count = near.size();
+    for (size_t i = 0; i < count; ++i) {
+      if (i + 4 < count)
+        __builtin_prefetch(near[i + 4].ring);
+      if (i + 2 < count)
+        __builtin_prefetch(near[i + 2].ring->first);
+      AddNearRing(near[i].ring, shape, margin, near[i].key);
+    }
     return !nearRings.empty() || !clearNear.empty();
   }
   for (cEngineRing* ring = rings; ring; ring = ring->next) {
@@ -1616,10 +1778,16 @@ double ContactTolerance(const cEngineRing* shape)
 // on an edge of the shape, within what the rounding of the side tests and of the
 // intersections cannot tell apart from a contact. Covers a corner on a corner, a corner
 // on an edge and edges overlapping along a line.
-bool cPolygonEngine::MeetsNearRingsAtContact(const cEngineRing* shape) const
+bool cPolygonEngine::MeetsNearRingsAtContact(const cEngineRing* shape, double tolerance) const
 {
-  const double tolerance = ContactTolerance(shape);
   const size_t cornerCount = corners.size();
+  // Every corner lies in the shape's box, the box of its nodes. A node beyond that box
+  // grown by the tolerance lies beyond every shape edge's box grown so, and an edge whose
+  // grown box misses the shape's holds no corner: rounding keeps those comparisons as
+  // they are, so NearSegment would answer false for each corner. Most of the edges a
+  // shape cuts begin outside it.
+  const double lowX = shape->minX - tolerance, highX = shape->maxX + tolerance;
+  const double lowY = shape->minY - tolerance, highY = shape->maxY + tolerance;
   for (const size_t walked : walkedNear) {
     const tNearRing& near = nearRings[walked];
     cEngineNode* const* nodes = &nearNodes[near.nodes];
@@ -1627,11 +1795,26 @@ bool cPolygonEngine::MeetsNearRingsAtContact(const cEngineRing* shape) const
     for (size_t k = 0; k < near.activeCount; ++k) {
       const cEngineNode* p = nodes[edges[k]];
       const cEngineNode* c = nodes[After(edges[k], near.count)];
-      for (size_t e = 0; e < cornerCount; ++e) {
-        const cEngineNode* a = corners[e];
-        const cEngineNode* b = corners[After(e, cornerCount)];
-        if (NearSegment(p, a, b, tolerance) || NearSegment(a, p, c, tolerance))
-          return true;
+      const bool pointNear = !(p->x < lowX || p->x > highX || p->y < lowY || p->y > highY);
+      const bool edgeNear = !(std::max(p->x, c->x) + tolerance < shape->minX ||
+                              std::min(p->x, c->x) - tolerance > shape->maxX ||
+                              std::max(p->y, c->y) + tolerance < shape->minY ||
+                              std::min(p->y, c->y) - tolerance > shape->maxY);
+      if (pointNear && edgeNear) {
+        for (size_t e = 0; e < cornerCount; ++e) {
+          const cEngineNode* a = corners[e];
+          const cEngineNode* b = corners[After(e, cornerCount)];
+          if (NearSegment(p, a, b, tolerance) || NearSegment(a, p, c, tolerance))
+            return true;
+        }
+      } else if (edgeNear) {
+        for (size_t e = 0; e < cornerCount; ++e)
+          if (NearSegment(corners[e], p, c, tolerance))
+            return true;
+      } else if (pointNear) {
+        for (size_t e = 0; e < cornerCount; ++e)
+          if (NearSegment(p, corners[e], corners[After(e, cornerCount)], tolerance))
+            return true;
       }
     }
   }
@@ -1654,7 +1837,9 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape, bool cornersListed)
   double growth = 4 * tolerance;
   exactCorners.clear();
   grownCuts.clear();
-  for (int attempt = 0; attempt < 16 && nearAny && MeetsNearRingsAtContact(shape); ++attempt) {
+  // The shape's own tolerance until it grows.
+  double contactTolerance = tolerance;
+  for (int attempt = 0; attempt < 16 && nearAny && MeetsNearRingsAtContact(shape, contactTolerance); ++attempt) {
     // Clear rings kept theirs.
     for (const size_t walked : walkedNear)
       nearRings[walked].ring->state = cEngineRing::Untouched;
@@ -1667,6 +1852,7 @@ void cPolygonEngine::SubtractRing(cEngineRing* shape, bool cornersListed)
     ComputeBox(shape);
     NodesOf(shape, corners);
     nearAny = FindNearRings(shape);
+    contactTolerance = ContactTolerance(shape);
   }
   if (!nearAny) {
     // Nothing near: the shape may still lie inside the set as a new hole.
@@ -2459,6 +2645,9 @@ const std::vector<cPolygonEngine::tKeyedRing>& cPolygonEngine::RingsTouching(con
     }
   for (size_t i = 0; i < gathered; ++i) {
     const uint32_t keyId = candidates[i];
+    // The held records lie a cache line each, met at random: fetched a few ahead.
+    if (i + 8 < gathered)
+      __builtin_prefetch(&held[candidates[i + 8]]);
     const tHeldRing& entry = held[keyId];
     // Left out before the sort: a ring none of whose edges reaches the box. Indexed
     // rings have nodes; only those whose box reaches over a corner of the shape's are
@@ -2890,11 +3079,16 @@ cContour* cPolygonEngine::TakeResult(bool keepUnmarked, int32_t hatchStep, int32
         flags = 3;
       c->count = 0;
       c->flags = flags;
-      const cEngineNode* node = ring->first;
+      // The nodes go back to the pool as they are copied: one walk of them, not two.
+      cEngineNode* const first = ring->first;
+      cEngineNode* node = first;
       do {
+        cEngineNode* const next = node->next;
         c->AddPoint(int32_t(node->x), int32_t(node->y));
-        node = node->next;
-      } while (node != ring->first);
+        nodePool.Free(node);
+        node = next;
+      } while (node != first);
+      ring->first = nullptr;
       cContour* next = c->Close(-1);
       if (next == c)
         c->flags = 0;

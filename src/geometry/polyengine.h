@@ -206,6 +206,10 @@ public:
   // could only delete them; off, every shape is subtracted, for the reference the
   // results are tested against.
   static void SetFarShapeSkipping(bool on);
+  // The box tests of the rings a shape meets take four lines at a time in the wide
+  // registers where the processor has them (the default), or two; the same answers
+  // either way. True when the wide ones are in use after the call.
+  static bool SetWideLaneUse(bool on);
   // The shapes of the list that Subtract takes as shapes: contours of at least three
   // distinct corners.
   static int CountSubtractedShapes(const cContour* shapes);
@@ -294,7 +298,8 @@ private:
   // DisplaceCorners without the library's trigonometry, where that gives the same bits;
   // false, with the shape as it was, elsewhere.
   bool DisplaceCornersQuickly(cEngineRing* shape, double amount);
-  bool MeetsNearRingsAtContact(const cEngineRing* shape) const;
+  // With ContactTolerance of the shape, whose corners are listed and box computed.
+  bool MeetsNearRingsAtContact(const cEngineRing* shape, double tolerance) const;
   void PutBackGrownShape(double tolerance);
   bool Validate(cEngineRing* ring);
   void Rebuild(bool& passedIntoShape);

@@ -364,6 +364,42 @@ TEST(PolygonEngine, DroppingFarShapesKeepsTheResult)
   EXPECT_GT(passedOverEarly, 0);
 }
 
+// The box tests of the rings a query meets, four edge lines at a time in the wide
+// registers or two at a time, give the same answers, so the seeded runs, the wiring runs
+// and the benchmark's convex shapes end vertex for vertex alike.
+TEST(PolygonEngine, WideAndNarrowBoxTestsKeepTheResult)
+{
+  const auto convexRun = [](uint32_t seed) {
+    const int32_t width = kBenchmarkBoardWidth / 8, height = kBenchmarkBoardHeight / 8;
+    const std::vector<tContourList> shapes = RandomBoardShapes(seed, width, height, 300);
+    tContourList board(NewContour(6));
+    board->SetRectangle(0, 0, width, height);
+    cPolygonEngine engine;
+    engine.Create(board.get(), true, true);
+    for (const tContourList& shape : shapes)
+      engine.Subtract(shape.get());
+    tContourList result(engine.TakeResult(true, 0, 0, 0));
+    tEngineHash hash;
+    hash.Mix(result.get());
+    return hash.value;
+  };
+  const bool wide = cPolygonEngine::SetWideLaneUse(true);
+  if (!wide)
+    std::printf("the processor has no wide registers: both runs take two lines at a time\n");
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    cPolygonEngine::SetWideLaneUse(false);
+    const uint64_t narrowSeeded = SeededEngineRun(seed);
+    const uint64_t narrowWiring = seed <= 2 ? SeededWiringRun(seed) : 0;
+    const uint64_t narrowConvex = convexRun(seed);
+    cPolygonEngine::SetWideLaneUse(true);
+    EXPECT_EQ(SeededEngineRun(seed), narrowSeeded) << "seed " << seed;
+    if (seed <= 2)
+      EXPECT_EQ(SeededWiringRun(seed), narrowWiring) << "wiring seed " << seed;
+    EXPECT_EQ(convexRun(seed), narrowConvex) << "convex seed " << seed;
+  }
+  cPolygonEngine::SetWideLaneUse(true);
+}
+
 // Subtract takes as shapes the contours of three distinct corners or more; passing
 // over that many far shapes leaves the set as subtracting them does, before the set
 // enters its index and after, and the shapes after them cut it alike.
