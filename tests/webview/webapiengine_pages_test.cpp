@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QStandardPaths>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QUrl>
 #include <QVariant>
@@ -71,6 +72,30 @@ QList<QNetworkCookie> SessionCookies(QWebEngineProfile* profile, int waitMs = 15
   profile->cookieStore()->loadAllCookies();
   RunPast(waitMs);
   return cookies;
+}
+
+// The cookies a page of the profile sends to the server with its request: what the
+// profile's store holds for the server's host as the page is loaded. Empty when no
+// request came.
+QByteArray CookiesSent(QWebEngineProfile* profile, tHttpServer& server)
+{
+  static int asked = 0;
+  const QString path = QStringLiteral("/cookies/%1").arg(++asked);
+  QWebEnginePage page(profile);
+  bool loaded = false;
+  QObject::connect(&page, &QWebEnginePage::loadFinished, [&loaded](bool) { loaded = true; });
+  page.load(QUrl(server.Url(path)));
+  if (!ProcessEventsUntil([&loaded] { return loaded; }, 60000))
+    return QByteArray();
+  for (const tHttpRecorded& request : server.Recorded()) {
+    if (request.path != path)
+      continue;
+    for (const QByteArray& line : request.headers.split('\n'))
+      if (line.toLower().startsWith("cookie:"))
+        return line.mid(7).trimmed();
+    return QByteArray("(none)");
+  }
+  return QByteArray();
 }
 
 bool Loaded(QWebEngineView* view, int limitMs = 20000)
@@ -261,34 +286,45 @@ TEST(WebEnginePages, ClearingForgetsTheNamedProfilesCookiesButNotTheDefaults)
     pages.back()->setHtml(QStringLiteral("<p>in use</p>"));
     ASSERT_TRUE(ProcessEventsUntil([&loaded] { return loaded; }, 20000));
   }
-  // The session cookies each store holds, as its signals tell.
+  // A session cookie and a kept one in each store, of the host of a local server whose
+  // pages show what the store holds; the kept one is on disk for the next run unless the
+  // clearing takes it.
+  tHttpServer server([](const tHttpRequest&) { return HttpReply("200 OK", "Content-Type: text/html\r\n", "<p>seen</p>"); });
   QHash<QWebEngineProfile*, int> held;
   QObject receiver;
   for (QWebEngineProfile* profile : all) {
     QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieAdded, &receiver,
                      [&held, profile](const QNetworkCookie& cookie) {
-                       if (cookie.name() == "CS_SESSION" && cookie.value() == "left")
+                       if (cookie.value() == "left")
                          ++held[profile];
                      });
-    QObject::connect(profile->cookieStore(), &QWebEngineCookieStore::cookieRemoved, &receiver,
-                     [&held, profile](const QNetworkCookie& cookie) {
-                       if (cookie.name() == "CS_SESSION" && cookie.value() == "left")
-                         --held[profile];
-                     });
     profile->cookieStore()->setCookie(
-      MakeSessionCookie("CS_SESSION", QStringLiteral("left"), QStringLiteral(".example.org"), true));
+      MakeSessionCookie("CS_SESSION", QStringLiteral("left"), QStringLiteral("127.0.0.1"), false));
+    QNetworkCookie kept = MakeSessionCookie("CS_KEPT", QStringLiteral("left"), QStringLiteral("127.0.0.1"), false);
+    kept.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(2));
+    profile->cookieStore()->setCookie(kept);
   }
   for (QWebEngineProfile* profile : all)
-    ASSERT_TRUE(ProcessEventsUntil([&held, profile] { return held.value(profile) == 1; }, 20000))
+    ASSERT_TRUE(ProcessEventsUntil([&held, profile] { return held.value(profile) == 2; }, 20000))
       << profile->storageName().toStdString();
+  // What a loaded machine does by chance, made certain: the storage of one profile is
+  // replaced, as clearing its cache does, while it holds the session cookie. The cookie
+  // goes with that storage, and no store tells of its removal.
+  QWebEngineProfile* replaced = engine.GetPackageEditorProfile();
+  const int cacheSize = replaced->httpCacheMaximumSize();
+  replaced->setHttpCacheMaximumSize(cacheSize + 1024 * 1024);
   engine.ClearProfiles();
   // The clearing sends its rounds again until the store confirms one; on a loaded machine
   // the storage that clearing the cache brings up has taken longer than twenty seconds.
+  // Then a page of each profile shows what its store holds now: a removal signal proves
+  // nothing for a cookie that left with a replaced storage.
+  ASSERT_TRUE(ProcessEventsUntil([&engine] { return engine.ProfilesCleared(); }, 90000)) << "the clearing confirmed";
   for (QWebEngineProfile* profile : named)
-    EXPECT_TRUE(ProcessEventsUntil([&held, profile] { return held.value(profile) == 0; }, 90000))
-      << profile->storageName().toStdString() << (engine.ProfilesCleared() ? ", the clearing confirmed" : ", unconfirmed");
-  RunPast(500);
-  EXPECT_EQ(held.value(QWebEngineProfile::defaultProfile()), 1) << "the default profile keeps its own";
+    EXPECT_EQ(CookiesSent(profile, server).toStdString(), "(none)") << profile->storageName().toStdString();
+  const QByteArray kept = CookiesSent(QWebEngineProfile::defaultProfile(), server);
+  EXPECT_TRUE(kept.contains("CS_SESSION=left") && kept.contains("CS_KEPT=left"))
+    << "the default profile keeps its own: " << kept.toStdString();
+  replaced->setHttpCacheMaximumSize(cacheSize);
   QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
 }
 
