@@ -288,7 +288,8 @@ TEST(WebEnginePages, ClearingForgetsTheNamedProfilesCookiesButNotTheDefaults)
   }
   // A session cookie and a kept one in each store, of the host of a local server whose
   // pages show what the store holds; the kept one is on disk for the next run unless the
-  // clearing takes it.
+  // clearing takes it. Not named CS_SESSION: the secure session cookie that pages of the
+  // content API host got earlier in this run may not be overwritten from plain http.
   tHttpServer server([](const tHttpRequest&) { return HttpReply("200 OK", "Content-Type: text/html\r\n", "<p>seen</p>"); });
   QHash<QWebEngineProfile*, int> held;
   QObject receiver;
@@ -299,7 +300,7 @@ TEST(WebEnginePages, ClearingForgetsTheNamedProfilesCookiesButNotTheDefaults)
                          ++held[profile];
                      });
     profile->cookieStore()->setCookie(
-      MakeSessionCookie("CS_SESSION", QStringLiteral("left"), QStringLiteral("127.0.0.1"), false));
+      MakeSessionCookie("CS_LEFT", QStringLiteral("left"), QStringLiteral("127.0.0.1"), false));
     QNetworkCookie kept = MakeSessionCookie("CS_KEPT", QStringLiteral("left"), QStringLiteral("127.0.0.1"), false);
     kept.setExpirationDate(QDateTime::currentDateTimeUtc().addDays(2));
     profile->cookieStore()->setCookie(kept);
@@ -322,7 +323,7 @@ TEST(WebEnginePages, ClearingForgetsTheNamedProfilesCookiesButNotTheDefaults)
   for (QWebEngineProfile* profile : named)
     EXPECT_EQ(CookiesSent(profile, server).toStdString(), "(none)") << profile->storageName().toStdString();
   const QByteArray kept = CookiesSent(QWebEngineProfile::defaultProfile(), server);
-  EXPECT_TRUE(kept.contains("CS_SESSION=left") && kept.contains("CS_KEPT=left"))
+  EXPECT_TRUE(kept.contains("CS_LEFT=left") && kept.contains("CS_KEPT=left"))
     << "the default profile keeps its own: " << kept.toStdString();
   replaced->setHttpCacheMaximumSize(cacheSize);
   QWebEngineProfile::defaultProfile()->cookieStore()->deleteAllCookies();
