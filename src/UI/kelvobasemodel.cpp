@@ -161,6 +161,38 @@ void KelvoBaseModelClass::ResetQuietly(const std::function<void()>& refill)
   endResetModel();
 }
 
+void KelvoBaseModelClass::AppendWholeRow(const QList<QStandardItem*>& cells)
+{
+  if (gatheringRows)
+    gatheredRows.push_back(cells);
+  else
+    appendRow(cells);
+}
+
+void KelvoBaseModelClass::AppendGatheredRows()
+{
+  if (gatheredRows.empty())
+    return;
+  std::vector<QList<QStandardItem*>> rows;
+  rows.swap(gatheredRows);
+  int columns = columnCount();
+  for (const QList<QStandardItem*>& cells : rows)
+    columns = std::max(columns, int(cells.size()));
+  if (columns > columnCount())
+    setColumnCount(columns);
+  // The views and proxies learn of the rows from one insertion around them, the model's
+  // own row signals held back: told row by row, a sorting proxy placed each row and
+  // renumbered its whole mapping, and the undo of a group delete of thousands of parts
+  // spent its time there.
+  const int first = rowCount();
+  beginInsertRows(QModelIndex(), first, first + int(rows.size()) - 1);
+  const bool wasBlocked = blockSignals(true);
+  for (const QList<QStandardItem*>& cells : rows)
+    appendRow(cells);
+  blockSignals(wasBlocked);
+  endInsertRows();
+}
+
 void KelvoBaseModelClass::UpdateObject(oAny* object)
 {
   if (QStandardItem* item = RowItemOf(object))
@@ -170,9 +202,24 @@ void KelvoBaseModelClass::UpdateObject(oAny* object)
 void KelvoBaseModelClass::ApplyPartialUpdate(const ObjectSet& inserted, const ObjectSet& removed,
                                              const ObjectSet& changed, const ParentSet& parents)
 {
-  for (oAny* object : inserted)
-    if (!RowItemOf(object) && Accepts(object))
-      AddObjectRows(object);
+  if (AppendsWholeRows()) {
+    std::vector<oAny*> added;
+    for (oAny* object : inserted)
+      if (!RowItemOf(object) && Accepts(object))
+        added.push_back(object);
+    if (added.size() > 1)
+      OrderInsertedObjects(added);
+    gatheringRows = true;
+    for (oAny* object : added)
+      if (!RowItemOf(object))
+        AddObjectRows(object);
+    gatheringRows = false;
+    AppendGatheredRows();
+  } else {
+    for (oAny* object : inserted)
+      if (!RowItemOf(object) && Accepts(object))
+        AddObjectRows(object);
+  }
   for (oAny* object : changed)
     UpdateObject(object);
   for (oAny* object : parents)
@@ -205,7 +252,7 @@ void KelvoBaseModelClass::ApplyPartialUpdate(const ObjectSet& inserted, const Ob
 }
 
 void KelvoBaseModelClass::CollectChangedParents(const ObjectSet& inserted, const ObjectSet& removed,
-                                                const ObjectSet& changed, ParentSet& out) const
+                                                const ObjectSet& changed, ParentSet& out)
 {
   for (const ObjectSet* objects : {&inserted, &changed, &removed})
     for (oAny* object : *objects)

@@ -181,6 +181,13 @@ public:
                                      const std::vector<int>& changed)
   {
   }
+  // Whether every row appender of the list makes its row whole through AppendWholeRow,
+  // so that the rows one step adds can join the list in one insertion.
+  virtual bool AppendsWholeRows() const { return false; }
+  // Puts the new objects of a step, all accepted and without rows, into the order their
+  // rows take in a list that appends whole rows; they come in the order of their
+  // addresses.
+  virtual void OrderInsertedObjects(std::vector<oAny*>& objects) const {}
   // Exact, case-sensitive comparisons.
   virtual bool IsPinnedLast(const QString& text) const { return sortLast.contains(text); }
   virtual bool IsPinnedFirst(const QString& text) const { return sortFirst.contains(text); }
@@ -193,8 +200,8 @@ public:
   void AddPinnedText(const QString& text, bool last) { AddPinnedSortText(text, last); }
 
   // The parents of the objects of an edit step, without the removed objects themselves.
-  void CollectChangedParents(const ObjectSet& inserted, const ObjectSet& removed, const ObjectSet& changed,
-                             ParentSet& out) const;
+  static void CollectChangedParents(const ObjectSet& inserted, const ObjectSet& removed, const ObjectSet& changed,
+                                    ParentSet& out);
   // The rows of the object as the view shows them, through the view's proxies; empty
   // when the view does not show this model.
   QItemSelection SelectionForInView(oAny* object, const QAbstractItemModel* viewModel);
@@ -260,6 +267,8 @@ protected:
   // Trees build their rows before the rows join the model: these take the item.
   void RegisterRowItem(QStandardItem* item, oAny* object);
   void InsertParent(oAny* object) { parentSet.insert(object); }
+  // Appends a row made whole; while a step's new rows are gathered, it waits for them.
+  void AppendWholeRow(const QList<QStandardItem*>& cells);
   void ForgetObject(oAny* object) { objectMap.erase(object); }
 
   QString modelName;
@@ -267,6 +276,8 @@ protected:
 private:
   // Runs the refill inside one model reset with the model's own signals held back.
   void ResetQuietly(const std::function<void()>& refill);
+  // Appends the gathered rows as one insertion.
+  void AppendGatheredRows();
 
   IDesignDocument* document = nullptr;
   std::vector<QString> headerTexts;
@@ -278,6 +289,8 @@ private:
   QStringList sortFirst;
   cAllObjectPropertiesTable propertyTable;
   std::unordered_map<oAny*, QStandardItem*> objectMap;
+  bool gatheringRows = false;
+  std::vector<QList<QStandardItem*>> gatheredRows;
 };
 
 template <class Model, class Object>

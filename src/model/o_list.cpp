@@ -3,6 +3,7 @@
 #include "kelvoassert.h"
 #include "messages.h"
 #include "model/o_any.h"
+#include "model/o_instan.h"
 #include "model/placementcount.h"
 
 #include <algorithm>
@@ -40,6 +41,46 @@ uint64_t InstancePlacementCount()
 void CountInstancePlacement()
 {
   instancePlacements.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+
+// The instances this thread placed one after the other, from the count `base` on.
+struct tInstancePlacementLog {
+  uint64_t base = 0;
+  std::vector<std::pair<const void*, const void*>> entries;
+};
+
+thread_local tInstancePlacementLog instancePlacementLog;
+
+// Beyond this many the log starts again; an index then walks its design once more.
+constexpr size_t MaximumLoggedPlacements = size_t(1) << 20;
+
+} // namespace
+
+void CountInstancePlacement(const void* instance, const void* part)
+{
+  const uint64_t before = instancePlacements.fetch_add(1, std::memory_order_relaxed);
+  tInstancePlacementLog& log = instancePlacementLog;
+  if (before != log.base + log.entries.size() || log.entries.size() >= MaximumLoggedPlacements) {
+    log.entries.clear();
+    log.base = before;
+  }
+  log.entries.emplace_back(instance, part);
+}
+
+bool VisitInstancePlacementsSince(uint64_t since, uint64_t& now,
+                                  void (*visit)(void* context, const void* instance, const void* part), void* context)
+{
+  now = InstancePlacementCount();
+  if (since == now)
+    return true;
+  const tInstancePlacementLog& log = instancePlacementLog;
+  if (since < log.base || log.base + log.entries.size() != now || since > now)
+    return false;
+  for (size_t entry = size_t(since - log.base); entry < log.entries.size(); ++entry)
+    visit(context, log.entries[entry].first, log.entries[entry].second);
+  return true;
 }
 
 cObjectEntries::iterator cObjectEntries::insert(iterator before, oAny* object)
@@ -227,8 +268,8 @@ void cObjectList::InsertBefore(oAny* object, oAny* before)
   const auto entry = m_block->entries.insert(where, object);
   if (CanHoldPinRefs(object))
     CountPinRefPlacement();
-  else if (object && object->ToInstance())
-    CountInstancePlacement();
+  else if (const oInstance* instance = object ? object->ToInstance() : nullptr)
+    CountInstancePlacement(instance, instance->GetPart());
   if (m_block->where && !m_block->where->emplace(object, entry).second)
     m_block->where.reset();
 }

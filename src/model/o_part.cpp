@@ -1221,6 +1221,10 @@ struct tPlacedIndex {
   const oSchematicBase* lastSchematic = nullptr;
   uint64_t lastAsked = 0;
   std::unordered_map<const oPart*, std::vector<tPlacement>> placed;
+  // The instances placed one by one since the walk, up to the count takenUpTo, by the
+  // part they had; only questions the order does not matter to use them.
+  uint64_t takenUpTo = 0;
+  std::unordered_map<const oPart*, std::vector<const oInstance*>> since;
 };
 
 thread_local tPlacedIndex placedIndex;
@@ -1232,6 +1236,48 @@ void ForEachPlacement(const oSchematicBase& schematic, Visit visit)
        sheets.Next())
     for (cObjectListIterator it(sheet->ToSheet()->GetInstances()); oAny* entry = it.Current(); it.Next())
       visit(sheet, entry->ToInstance());
+}
+
+void MakePlacedIndex(tPlacedIndex& index, const oSchematicBase& schematic, uint64_t count)
+{
+  index.placed.clear();
+  index.since.clear();
+  index.schematic = &schematic;
+  index.madeAt = count;
+  index.takenUpTo = count;
+  ForEachPlacement(schematic, [&index](oAny* sheet, oInstance* instance) {
+    index.placed[instance->GetPart()].emplace_back(sheet, instance);
+  });
+}
+
+// The part's instances on the sheet, in no particular order and perhaps some twice, for
+// a question the order does not matter to (the box to draw again). The index takes in
+// the instances placed one by one since it was made instead of walking again: an undo
+// places instance after instance and draws each part again between them, and walked
+// every sheet for each part.
+std::vector<const oInstance*> InstancesOnSheet(const oPart* part, const oSchematicBase& schematic, oSheet* sheet)
+{
+  tPlacedIndex& index = placedIndex;
+  const auto takeIn = [](void* context, const void* instance, const void* owner) {
+    (*static_cast<decltype(tPlacedIndex::since)*>(context))[static_cast<const oPart*>(owner)].push_back(
+        static_cast<const oInstance*>(instance));
+  };
+  uint64_t now = 0;
+  if (index.schematic != &schematic || index.madeAt == 0 || index.takenUpTo < index.madeAt ||
+      !VisitInstancePlacementsSince(index.takenUpTo, now, takeIn, &index.since))
+    MakePlacedIndex(index, schematic, now = InstancePlacementCount());
+  index.takenUpTo = now;
+  std::vector<const oInstance*> found;
+  const cObjectList& instances = sheet->GetInstances();
+  if (const auto placed = index.placed.find(part); placed != index.placed.end())
+    for (const tPlacement& placement : placed->second)
+      if (placement.first == sheet && instances.Contains(placement.second) && placement.second->GetPart() == part)
+        found.push_back(placement.second);
+  if (const auto later = index.since.find(part); later != index.since.end())
+    for (const oInstance* instance : later->second)
+      if (instances.Contains(instance) && instance->GetPart() == part)
+        found.push_back(instance);
+  return found;
 }
 
 // The part's placements in the order of the walk.
@@ -1251,12 +1297,7 @@ std::vector<tPlacement> PlacementsOf(const oPart* part, const oSchematicBase& sc
       });
       return placements;
     }
-    index.placed.clear();
-    index.schematic = &schematic;
-    index.madeAt = count;
-    ForEachPlacement(schematic, [&index](oAny* sheet, oInstance* instance) {
-      index.placed[instance->GetPart()].emplace_back(sheet, instance);
-    });
+    MakePlacedIndex(index, schematic, count);
   }
   const auto found = index.placed.find(part);
   if (found == index.placed.end())
@@ -1393,9 +1434,8 @@ cBox oPart::GetBoundingBox() const
   // A part is drawn again for each of its gates a group delete takes out.
   if (const oSchematicBase* schematic = Parent() ? Parent()->ToSchematicBase() : nullptr;
       schematic && schematic->GetSheets().Contains(sheet)) {
-    for (const PartDetail::tPlacement& placement : PartDetail::PlacementsOf(this, *schematic))
-      if (placement.first == sheet)
-        box.Unite(placement.second->GetBoundingBox());
+    for (const oInstance* instance : PartDetail::InstancesOnSheet(this, *schematic, sheet))
+      box.Unite(instance->GetBoundingBox());
     return box;
   }
   for (cObjectListIterator it(sheet->GetInstances()); oAny* instance = it.Current(); it.Next())

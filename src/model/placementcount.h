@@ -17,3 +17,12 @@ void CountPinRefPlacement();
 // another part.
 uint64_t InstancePlacementCount();
 void CountInstancePlacement();
+// Counts an instance placed in a list, noting it and its part on this thread, so that
+// an index can take in what was placed since it was made without a walk.
+void CountInstancePlacement(const void* instance, const void* part);
+// Visits the instances, with the parts they had, placed one by one on this thread from
+// the count `since` up to the present one, which it gives in `now`, in order. False,
+// visiting nothing, when anything else was counted in between (a trade of lists, a
+// change of part, a placement on another thread).
+bool VisitInstancePlacementsSince(uint64_t since, uint64_t& now,
+                                  void (*visit)(void* context, const void* instance, const void* part), void* context);

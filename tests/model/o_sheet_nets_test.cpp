@@ -1561,6 +1561,49 @@ TEST(SheetDeletion, APartsPlacedGatesFollowPlacementsChangesOfPartAndRemovals)
   placed({second});
 }
 
+// The box a part is drawn again in, asked twice after each step (the second answer
+// comes from what the first one made), against the boxes of its instances on the
+// current sheet: placements one by one, placements on another sheet, changes of part,
+// removals and a placement after a removal.
+TEST(SheetDeletion, APartsBoxFollowsPlacementsChangesOfPartAndRemovals)
+{
+  tNets s(2);
+  s.drawing.SetCurrentObject(s.Sheet());
+  ASSERT_EQ(s.drawing.GetCurrentSheet(), s.Sheet());
+  oInstance* first = s.Gate(QStringLiteral("R1"), 0, 0, QStringLiteral("1"), pdPas, QStringLiteral("2"), pdPas,
+                            addNext, 2);
+  oPart* part = first->GetPart();
+  oInstance* other = s.Gate(QStringLiteral("R2"), 40 * g, 0);
+  const auto text = [](const cBox& box) {
+    return box.IsEmpty() ? QStringLiteral("empty")
+                         : QStringLiteral("%1 %2 %3 %4").arg(box.left).arg(box.bottom).arg(box.right).arg(box.top);
+  };
+  const auto shown = [&](const char* step, bool empty) {
+    cBox expected;
+    for (cObjectListIterator it(s.Sheet()->GetInstances()); oAny* entry = it.Current(); it.Next())
+      if (entry->ToInstance()->GetPart() == part)
+        expected.Unite(entry->ToInstance()->GetBoundingBox());
+    EXPECT_EQ(expected.IsEmpty(), empty) << step;
+    for (int ask = 0; ask < 2; ++ask)
+      EXPECT_EQ(text(part->GetBoundingBox()), text(expected)) << step << " " << ask;
+  };
+  shown("one gate", false);
+  oInstance* second = s.Place(part, QStringLiteral("G2"), 0, 20 * g, cRotation(), 1);
+  shown("a second gate", false);
+  s.Place(part, QStringLiteral("G2"), 0, 30 * g, cRotation(), 2);
+  shown("a gate on the other sheet", false);
+  other->SetPartAndGate(part, other->GetGate());
+  shown("a part given to another instance", false);
+  s.Sheet()->RemoveChild(first, true);
+  shown("the first gate removed", false);
+  other->SetPartAndGate(nullptr, other->GetGate());
+  shown("the other instance given no part", false);
+  s.Sheet()->RemoveChild(second, true);
+  shown("no gate left on the sheet", true);
+  s.Place(part, QStringLiteral("G2"), 60 * g, 0, cRotation(), 1);
+  shown("a gate placed again", false);
+}
+
 TEST(SheetDeletion, ANetHeldByABusOnAnotherSheetLeavesNoPointerBehind)
 {
   tNets s(2);

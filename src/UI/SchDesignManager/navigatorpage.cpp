@@ -729,15 +729,14 @@ void NavigatorPage::OnObjectsChanged(const ObjectSet& added, const ObjectSet& re
 {
   if (added.empty() && removed.empty() && changed.empty())
     return;
-  for (cSchDesignManagerBaseModel* model : groupViewModels) {
-    KelvoBaseModelClass::ParentSet owners;
-    model->CollectAffectedOwners(added, removed, changed, owners);
+  // Every list finds the same owners: gathered once, not walked through the whole step
+  // again for each list.
+  KelvoBaseModelClass::ParentSet owners;
+  KelvoBaseModelClass::CollectChangedParents(added, removed, changed, owners);
+  for (cSchDesignManagerBaseModel* model : groupViewModels)
     model->ProcessChanges(added, removed, changed, owners);
-  }
   sectionGroupItems->GetTreeView()->clearSelection();
   for (cSchDesignManagerBaseModel* model : sheetViewModels) {
-    KelvoBaseModelClass::ParentSet owners;
-    model->CollectAffectedOwners(added, removed, changed, owners);
     model->ProcessChanges(added, removed, changed, owners);
     if (model->rebuildPending) {
       model->rebuildPending = false;

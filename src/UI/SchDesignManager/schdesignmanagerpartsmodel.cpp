@@ -17,6 +17,10 @@
 #include <QItemSelectionModel>
 #include <QStandardItem>
 
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
 namespace {
 
 QString OrNoValue(const QString& text)
@@ -123,7 +127,7 @@ void cSchDesignManagerPartsModel::AppendRow(oAny* object, const QStringList& tex
     cell->setData(text, Qt::EditRole);
     cells << cell;
   }
-  appendRow(cells);
+  AppendWholeRow(cells);
 }
 
 void cSchDesignManagerPartsModel::AddInstance(oInstance* instance)
@@ -191,6 +195,49 @@ void cSchDesignManagerPartsModel::Populate(QItemSelectionModel* sheetSelection)
     oAny* object = AnyObjectFromVariant(index.data(UserRole::AnyObjectRole));
     AddSheetContent(object ? object->ToSheet() : nullptr);
   }
+}
+
+void cSchDesignManagerPartsModel::OrderInsertedObjects(std::vector<oAny*>& objects) const
+{
+  // The rows an undo brings back take the places the fill gave them, whatever the
+  // addresses of their objects: a group delete and its undo left the list in another
+  // order, seen wherever the sort leaves rows of one kind as the list has them.
+  std::unordered_set<const oAny*> sheets;
+  for (const oAny* object : objects)
+    if (const oAny* owner = object ? object->Parent() : nullptr)
+      if (owner->ToSheet())
+        sheets.insert(owner);
+  const oDrawing* drawing = GetDrawing();
+  oAny* root = drawing ? drawing->GetRootObject() : nullptr;
+  oSchematic* schematic = root ? root->ToSchematic() : nullptr;
+  if (!schematic || sheets.empty())
+    return;
+  const std::unordered_set<const oAny*> wanted(objects.begin(), objects.end());
+  std::unordered_map<const oAny*, size_t> place;
+  const auto walkList = [&](cObjectList& list) {
+    for (cObjectListIterator it(list); oAny* entry = it.Current(); it.Next())
+      if (wanted.count(entry))
+        place.emplace(entry, place.size());
+  };
+  const auto walkSheets = [&](const cObjectList& list) {
+    for (cObjectListIterator it(const_cast<cObjectList&>(list)); oAny* entry = it.Current(); it.Next())
+      if (oSheet* sheet = sheets.count(entry) ? entry->ToSheet() : nullptr) {
+        walkList(sheet->GetInstances());
+        walkList(sheet->GetModInsts());
+      }
+  };
+  walkSheets(schematic->GetSheets());
+  for (cObjectListIterator it(const_cast<cObjectList&>(schematic->GetModules())); oAny* entry = it.Current();
+       it.Next())
+    if (oModule* module = entry->ToModule())
+      walkSheets(module->GetSheets());
+  // Objects the walk did not meet keep their order after the others.
+  const auto placeOf = [&place](const oAny* object) {
+    const auto found = place.find(object);
+    return found == place.end() ? place.size() : found->second;
+  };
+  std::stable_sort(objects.begin(), objects.end(),
+                   [&placeOf](const oAny* a, const oAny* b) { return placeOf(a) < placeOf(b); });
 }
 
 void cSchDesignManagerPartsModel::UpdateObject(oAny* object)

@@ -24,6 +24,10 @@ public:
   ObjectTypeSet GetObjectTypes() const override;
   // A changed part refreshes the rows of all its placed gates.
   void UpdateObject(oAny* object) override;
+  bool AppendsWholeRows() const override { return true; }
+  // The order of the fill: sheet by sheet, each sheet's instances before its module
+  // instances, each in the order of its list.
+  void OrderInsertedObjects(std::vector<oAny*>& objects) const override;
 
 private:
   void AddSheetContent(oSheet* sheet);

@@ -28,6 +28,8 @@
 
 #include <QAction>
 #include <QFileInfo>
+#include <QSortFilterProxyModel>
+#include <QTreeView>
 #include <QMap>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -316,6 +318,62 @@ TEST(SchDesignManager, UncheckingSelectInDesignDropsTheHighlightAndKeepsTheSelec
   EXPECT_FALSE(ZoomToSelectionEnabled);
   EXPECT_TRUE(otherManager->ZoomAction()->isChecked());
   second->EndCommand(true);
+}
+
+// The parts list as its view shows it: type and name of each row, in the view's order.
+QStringList ShownRows(const QTreeView* tree)
+{
+  QStringList rows;
+  const QAbstractItemModel* model = tree->model();
+  for (int row = 0; model && row < model->rowCount(); ++row)
+    rows << model->index(row, 0).data().toString() + QLatin1Char(' ') + model->index(row, 1).data().toString();
+  return rows;
+}
+
+// The list's rows come back with an undo in the order they had, whichever way the view
+// sorts or filters them: the undo gave them the order of their objects' addresses.
+TEST(SchDesignManager, AGroupDeleteAndItsUndoBringThePartsRowsBackInTheirOrder)
+{
+  struct tCase {
+    const char* what;
+    int sortColumn;
+    Qt::SortOrder order;
+    const char* filter;
+  };
+  const tCase cases[] = {
+      {"the list's own order", -1, Qt::AscendingOrder, ""},
+      {"sorted by type", 0, Qt::AscendingOrder, ""},
+      {"sorted by type, descending", 0, Qt::DescendingOrder, ""},
+      {"sorted by name, descending", 1, Qt::DescendingOrder, ""},
+      {"filtered for B, own order", -1, Qt::AscendingOrder, "B"},
+      {"filtered for 1, sorted by type", 0, Qt::AscendingOrder, "1"},
+  };
+  for (const tCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    tManagerWindow w;
+    ASSERT_TRUE(w.manager);
+    QTreeView* tree = w.page()->Section1()->GetTreeView();
+    auto* proxy = qobject_cast<QSortFilterProxyModel*>(tree->model());
+    ASSERT_TRUE(proxy);
+    // Column -1 keeps the list's order, also once the section turns sorting on itself.
+    tree->setSortingEnabled(true);
+    tree->sortByColumn(c.sortColumn, c.order);
+    proxy->setFilterRegExp(QRegExp(QString::fromLatin1(c.filter)));
+    const QStringList before = ShownRows(tree);
+    ASSERT_GE(before.size(), 2);
+    const int listed = w.page()->PartsModel()->rowCount();
+
+    TypeCommandLine(w.window.window, QStringLiteral("GROUP ALL;"));
+    TypeCommandLine(w.window.window, QStringLiteral("DELETE (>0 0);"));
+    ASSERT_LT(w.page()->PartsModel()->rowCount(), listed);
+    TypeCommandLine(w.window.window, QStringLiteral("UNDO;"));
+    EXPECT_EQ(w.page()->PartsModel()->rowCount(), listed);
+    EXPECT_EQ(ShownRows(tree), before);
+    // And once more through the list's own refill.
+    w.page()->Refresh();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownRows(tree), before);
+  }
 }
 
 TEST(SchDesignManager, ScreenshotsOfBothModes)
