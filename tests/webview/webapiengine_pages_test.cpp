@@ -59,8 +59,11 @@
 
 namespace WebEnginePagesTest {
 
-// The cookies a profile's store holds, named CS_SESSION, once it has listed them.
-QList<QNetworkCookie> SessionCookies(QWebEngineProfile* profile, int waitMs = 1500)
+// The cookies named CS_SESSION a profile's store tells of. The store tells of a cookie
+// set for a new view only when its own thread gets to it, which a loaded machine delays
+// by seconds: where one is expected, the wait lasts until it has come, and a little
+// longer for a second one that must not be there; where none is, for a fixed time.
+QList<QNetworkCookie> SessionCookies(QWebEngineProfile* profile, bool oneExpected)
 {
   QList<QNetworkCookie> cookies;
   QObject receiver;
@@ -70,7 +73,9 @@ QList<QNetworkCookie> SessionCookies(QWebEngineProfile* profile, int waitMs = 15
                        cookies << cookie;
                    });
   profile->cookieStore()->loadAllCookies();
-  RunPast(waitMs);
+  if (oneExpected)
+    ProcessEventsUntil([&cookies] { return !cookies.isEmpty(); }, 60000);
+  RunPast(oneExpected ? 500 : 1500);
   return cookies;
 }
 
@@ -127,7 +132,7 @@ TEST(WebEnginePages, TheSessionCookieGoesToTheDomainAskedFor)
     std::unique_ptr<QWebEngineView> view(
       engine.CreateView(QUrl(QStringLiteral("about:blank")), nullptr, QString(), nullptr, c.domain, QString()));
     QWebEngineProfile* profile = view->page()->profile();
-    const QList<QNetworkCookie> cookies = SessionCookies(profile);
+    const QList<QNetworkCookie> cookies = SessionCookies(profile, !c.expected.isNull());
     if (c.expected.isNull()) {
       EXPECT_TRUE(cookies.isEmpty());
       continue;
